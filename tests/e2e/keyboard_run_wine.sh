@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# A whole cycle with the keyboard only in the real velloran.exe under Wine, on its Windows platform and in
+# the Windows style, on the display scripts/test-windows runs everything on: Alt+N to load, Alt+N to
+# delete, Enter on the question, Alt+F to finish. Then the database holds no duplicates any more, every
+# other record is as it was, and the backup in the documents folder lists exactly the deleted records.
+#
+# Text typed into a line edit does not arrive under Wine on Xvfb, so the login is what a user who ticked
+# "Save User Name" and "Save Password" last time finds filled in: the settings file in the data folder.
+#
+# Modes:
+#   plain     the cycle as it comes;
+#   keep      Alt+K on the review page's first row first: that copy stays and the first record of its
+#             group goes in its place;
+#   accented  the documents folder has a non-ASCII letter in its path (C:\users\José-…\Documents) and
+#             the PAD field starts empty: the "..." button must find the database there by itself
+#             (Enter takes the file the dialog offers), the load must read it and the backup must land
+#             beside it.
+#
+# With KEYBOARD_RUN_SHOTS set to a folder, a picture of the screen is saved there at each page, of the
+# rules dialog and (accented) of the file dialog.
+#
+# Usage: keyboard_run_wine.sh BIN_FOLDER WINE [plain|keep|accented]
+# Needs WINEPREFIX (with its Wine server running) and DISPLAY, as scripts/test-windows provides them.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+wine=$2
+mode=${3:-plain}
+shots=${KEYBOARD_RUN_SHOTS:-}
+
+for tool in xdotool sqlite3 iconv; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/test-windows installs it)" >&2; exit 1; }
+done
+if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ]; then
+    echo "WINEPREFIX and DISPLAY must be set (run through scripts/test-windows)" >&2
+    exit 1
+fi
+case $mode in plain | keep | accented) ;; *) echo "unknown mode $mode" >&2; exit 1 ;; esac
+
+drive_c=$WINEPREFIX/drive_c
+# Windows paths of folders under drive_c.
+windows_path() { local p=${1#"$drive_c"}; echo "C:${p//\//\\}"; }
+# Wine's console programs end their lines with CR LF; a CSV written on Windows may too, after a BOM.
+unix_lines() { tr -d '\r' | sed '1s/^\xEF\xBB\xBF//'; }
+
+# The documents folder: one of this run's own, so that nothing of the prefix's user is read or changed,
+# named through the registry where the system looks it up.
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+old_personal=$("$wine" reg query "$shell_folders" /v Personal 2>/dev/null | unix_lines |
+    sed -n 's/^ *Personal *REG_[A-Z_]*SZ *//p' || true)
+if [ "$mode" = accented ]; then
+    user_folder=$(mktemp -d "$drive_c/users/José-XXXX")
+else
+    user_folder=$(mktemp -d "$drive_c/users/velloran-kb-XXXX")
+fi
+documents=$user_folder/Documents
+mkdir -p "$documents"
+
+# The program's data folder belongs to the prefix; what other tests left there is put back afterwards.
+data=$drive_c/ProgramData/corvane/Velloran
+data_aside=
+if [ -e "$data" ]; then
+    data_aside=$(mktemp -d "$drive_c/ProgramData/corvane/aside-XXXX")
+    mv "$data" "$data_aside/"
+fi
+
+cleanup() {
+    if [ -n "${app:-}" ] && kill -0 "$app" 2>/dev/null; then
+        kill "$app" 2>/dev/null || true
+    fi
+    if [ -n "$old_personal" ]; then
+        "$wine" reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$old_personal" /f >/dev/null 2>&1 || true
+    else
+        "$wine" reg delete "$shell_folders" /v Personal /f >/dev/null 2>&1 || true
+    fi
+    rm -rf "$user_folder" "${made:-}" "$data"
+    if [ -n "$data_aside" ]; then
+        mv "$data_aside/Velloran" "$data" 2>/dev/null || true
+        rm -rf "$data_aside"
+    fi
+}
+trap cleanup EXIT
+
+"$wine" reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$(windows_path "$documents")" /f >/dev/null
+
+pad_unix=$documents/ACT/Demo/Databases/Demo.pad
+pad=$(windows_path "$pad_unix")
+# The demo tool is not what is tried here: it makes the database where the path is plain and the database
+# is moved into place (the PAD file names it relative to itself).
+made=$(mktemp -d "$drive_c/users/velloran-kb-made-XXXX")
+"$wine" "$bin/velloran-demo-db.exe" --pad "$(windows_path "$made")\\Demo.pad" --contacts 60 --events 20 \
+    --tasks 20 --notes 20 >/dev/null
+mkdir -p "$(dirname "$pad_unix")"
+mv "$made"/* "$(dirname "$pad_unix")/"
+rmdir "$made"
+[ -f "$pad_unix" ] || { echo "velloran-demo-db.exe made no database at $pad" >&2; exit 1; }
+database=$(dirname "$pad_unix")/$(sed -n 's/^File=//p' "$pad_unix" | tr -d '\r')
+
+scan() { "$wine" "$bin/velloran-scan.exe" --pad "$pad" --user Demo --password demo --csv | unix_lines | tail -n +2; }
+found=$(scan)
+[ -n "$found" ] || { echo "the demo database has no duplicates to delete" >&2; exit 1; }
+expected=$found
+if [ "$mode" = keep ]; then
+    # The first listed copy (the review page's first row) and the record it duplicates trade places: the
+    # copy stays, the first record goes, and the group's other copies now duplicate the copy.
+    IFS=, read -r _ chosen first <<<"$(echo "$found" | head -n 1)"
+    expected=$(echo "$found" | tail -n +2 | sed "s/^contacts,\([^,]*\),$first\$/contacts,\1,$chosen/")
+    expected=$(printf '%s\ncontacts,%s,%s' "$expected" "$first" "$chosen")
+fi
+expected=$(echo "$expected" | sort)
+
+# Every record of every kind, each line led by its Record ID (unique across the kinds), to tell
+# afterwards that only the expected ones went and nothing else changed.
+tables=$(sqlite3 "$database" "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('users', 'expected_duplicates')")
+snapshot() {
+    local table fields
+    for table in $tables; do
+        # Every field as an SQL literal, line breaks spelled out: one line per record.
+        fields=$(sqlite3 "$database" \
+            "SELECT group_concat('quote(\"' || name || '\")', ' || '','' || ') FROM pragma_table_info('$table')")
+        sqlite3 "$database" "SELECT RecordID || ',' || replace(replace($fields, char(13), '\\r'), char(10), '\\n')
+                             FROM \"$table\""
+    done | sort
+}
+before=$(snapshot)
+
+# The login as saved by the program itself (the password in Base64), in the system's single-byte
+# encoding; in the accented run without the PAD, which the browse button has to find.
+mkdir -p "$data"
+pad_setting=$pad
+[ "$mode" = accented ] && pad_setting=
+printf '[Velloran]\r\nPadName=%s\r\nUserName=Demo\r\nSaveUser=1\r\nSavePassword=1\r\nPassword=%s\r\nAppFlag=15\r\n' \
+    "$pad_setting" "$(printf demo | base64)" | iconv -f UTF-8 -t CP1252 >"$data/corvane.ini"
+
+# Polls until the command succeeds; fails the test after `seconds`.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    for _ in $(seq $((seconds * 10))); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    echo "timed out waiting for $what" >&2
+    exit 1
+}
+window() { xdotool search --onlyvisible --name "$1" | head -n 1; }
+has_window() { [ -n "$(window "$1")" ]; }
+# Wine takes keys sent to its window, not ones pressed on the display's keyboard.
+key() {
+    local target=$1
+    shift
+    # xdotool asks for the focused window first and complains that Xvfb has none.
+    xdotool key --window "$(window "$target")" --delay 80 "$@" 2> >(grep -v XGetInputFocus >&2)
+}
+shot() {
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots"
+        sleep 0.5
+        import -window root "$shots/$1.png"
+    fi
+}
+main="^Velloran - Remove Duplicates"
+
+started=$SECONDS
+# Qt's own windows, not its offscreen platform the other Windows tests use.
+(cd "$bin" && exec env -u QT_QPA_PLATFORM "$wine" velloran.exe) &
+app=$!
+wait_for 60 "the main window" has_window "$main"
+sleep 1
+shot 1-source
+
+if [ -n "$shots" ]; then
+    # The rules button sits eleven Tabs after the PAD field, which has the focus.
+    key "$main" Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+    wait_for 20 "the rules dialog" has_window "^Set Velloran Options$"
+    shot 2-rules
+    key "^Set Velloran Options$" Escape
+    wait_for 20 "the rules dialog to close" bash -c "! xdotool search --onlyvisible --name '^Set Velloran Options$'"
+    # The focus goes back to the rules button; Shift+Tab eleven times brings it back to the PAD field.
+    key "$main" shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
+        shift+Tab shift+Tab
+fi
+
+if [ "$mode" = accented ]; then
+    # The browse button follows the PAD field; its dialog offers the database it found.
+    key "$main" Tab space
+    # Wine's file dialog has no title on X: it is the program's other visible window.
+    file_dialog() { xdotool search --onlyvisible --class "velloran.exe" | grep -vx "$(window "$main")"; }
+    wait_for 20 "the file dialog" file_dialog
+    sleep 1
+    shot 1-browse
+    xdotool key --window "$(file_dialog | head -n 1)" Return 2> >(grep -v XGetInputFocus >&2)
+    wait_for 20 "the file dialog to close" bash -c "! $(declare -f window file_dialog); main='$main'; file_dialog"
+    sleep 0.5
+    shot 1-source-found
+fi
+
+key "$main" alt+n
+load_over() { [ -f "$data/ACTNote.dat" ] || has_window "^Error$" || has_window "^Confirm$"; }
+wait_for 120 "the load" load_over
+if has_window "^Error$" || has_window "^Confirm$"; then
+    shot load-failed
+    echo "the load failed; the program's log:" >&2
+    cat "$data/appdebug.log" >&2 2>/dev/null || true
+    exit 1
+fi
+sleep 1
+shot 3-review
+if [ "$mode" = keep ]; then
+    key "$main" alt+k
+fi
+key "$main" alt+n
+wait_for 30 "the question" has_window "^Confirmation$"
+shot 3-question
+key "^Confirmation$" Return
+
+backups=$documents/Velloran\ Backups
+wait_for 120 "the end of the deletion" bash -c "ls '$backups'/*/log.txt"
+sleep 1
+shot 4-clean
+key "$main" alt+f
+wait_for 30 "the program to end" bash -c "! kill -0 $app"
+wait "$app" || true
+app=
+took=$((SECONDS - started))
+
+backup=$(ls -d "$backups"/*/)
+deleted=$(tail -n +2 "$backup/deletions.csv" | unix_lines | sort)
+if [ "$deleted" != "$expected" ]; then
+    echo "the backup does not list exactly the records expected to go:" >&2
+    diff <(echo "$expected") <(echo "$deleted") >&2 || true
+    exit 1
+fi
+if [ "$mode" = keep ]; then
+    count() { sqlite3 "$database" "SELECT count(*) FROM contacts WHERE RecordID = '$1'"; }
+    if [ "$(count "$chosen")" != 1 ] || [ "$(count "$first")" != 0 ]; then
+        echo "the chosen record $chosen must stay and $first must go" >&2
+        exit 1
+    fi
+fi
+# What is left is what was there, less exactly the deleted records, every field as it was.
+gone=$(echo "$deleted" | cut -d, -f2)
+remaining=$(echo "$before" | awk -F, 'NR == FNR { gone[$1] = 1; next } !($1 in gone)' <(echo "$gone") -)
+if [ "$(snapshot)" != "$remaining" ]; then
+    echo "the database differs from what it held less the deleted records:" >&2
+    diff <(echo "$remaining") <(snapshot) | head -n 20 >&2 || true
+    exit 1
+fi
+after=$(scan)
+if [ -n "$after" ]; then
+    echo "duplicates left after the run:" >&2
+    echo "$after" >&2
+    exit 1
+fi
+log=$(unix_lines <"$backup/log.txt")
+if ! grep -q "Deletion succeeded." <<<"$log" || grep -q "Deletion failed." <<<"$log"; then
+    echo "the cleaning log does not report a successful deletion:" >&2
+    echo "$log" >&2
+    exit 1
+fi
+echo "keyboard run under Wine ($mode): $(echo "$deleted" | wc -l) records deleted in ${took}s, backup in $(windows_path "$backup")"
