@@ -66,21 +66,9 @@ std::function<void(CxACTBaseUtil&)>& BeforeSubmitHook()
 
 const char* RecordIdOf(RecordKind kind, const void* record)
 {
-    const char* id = nullptr;
-    switch (kind) {
-    case RecordKind::Contacts:
-        id = static_cast<const ContactRecord*>(record)->RecordID;
-        break;
-    case RecordKind::Calendar:
-        id = static_cast<const CalendarRecord*>(record)->RecordID;
-        break;
-    case RecordKind::Tasks:
-        id = static_cast<const TaskRecord*>(record)->RecordID;
-        break;
-    case RecordKind::Notes:
-        id = static_cast<const NoteRecord*>(record)->RecordID;
-        break;
-    }
+    const char* id = VisitKind(kind, [record](auto types) -> const char* {
+        return static_cast<const typename decltype(types)::Record*>(record)->RecordID;
+    });
     return id ? id : "";
 }
 
@@ -140,11 +128,6 @@ LoadRequest LoadRequest::FromSettings(const AppSettingsData& settings)
     return request;
 }
 
-bool DeletionPlan::Empty() const
-{
-    return std::all_of(ticked.begin(), ticked.end(), [](const auto& records) { return records.empty(); });
-}
-
 bool DeletionOutcome::AnyFailed() const
 {
     return std::any_of(kinds.begin(), kinds.end(), [](const KindDeletion& kind) { return !kind.failure.empty(); });
@@ -182,8 +165,16 @@ void CleanupSession::SetBeforeSubmitHook(std::function<void(CxACTBaseUtil&)> hoo
     BeforeSubmitHook() = std::move(hook);
 }
 
+void CleanupSession::Release()
+{
+    m_review.Clear();
+    m_data.Release();
+}
+
 LoadOutcome CleanupSession::LoadSelectedKinds(const LoadRequest& request, WorkProgress& progress)
 {
+    // The review points at the records the new utilities replace.
+    m_review.Clear();
     m_data.CreateUtilities();
     m_request = request;
 
@@ -319,10 +310,10 @@ void CleanupSession::Mark(const DeletionPlan& plan, DeletionOutcome& outcome)
 {
     for (const RecordKind kind : kAllRecordKinds) {
         KindDeletion& deletion = outcome.kinds[kind];
-        deletion.items.reserve(plan.ticked[kind].size());
-        for (void* record : plan.ticked[kind]) {
-            const bool marked = m_data.MarkForDeletion(kind, record);
-            deletion.items.push_back({record, marked});
+        deletion.items.reserve(plan.kinds[kind].size());
+        for (const PlannedDeletion& planned : plan.kinds[kind]) {
+            const bool marked = m_data.MarkForDeletion(kind, planned.record);
+            deletion.items.push_back({planned.record, planned.stays, marked});
             if (marked)
                 ++deletion.marks;
         }
@@ -339,24 +330,11 @@ std::vector<BackupKind> CleanupSession::BackupOf(const DeletionOutcome& outcome)
         const KindDeletion& deletion = outcome.kinds[kind];
         if (deletion.marks == 0)
             continue;
-        std::unordered_set<const void*> leaving;
-        for (const KindDeletion::Item& item : deletion.items)
-            if (item.marked)
-                leaving.insert(item.record);
-        // What stays of a group is its first member that is not deleted: a group's first record may be
-        // ticked too (in the full view), and then one of its copies stays in its place.
-        const DupGroups& groups = m_data.Groups(kind);
         BackupKind backup{KindInfo(kind).word, &KindInfo(kind).fields(), {}};
         backup.records.reserve(static_cast<std::size_t>(deletion.marks));
-        for (const KindDeletion::Item& item : deletion.items) {
-            if (!item.marked)
-                continue;
-            const auto group = groups.GroupOf(item.record);
-            const auto at =
-                std::find_if(group.begin(), group.end(), [&](const void* member) { return leaving.count(member) == 0; });
-            backup.records.push_back({item.record, at != group.end() ? *at : nullptr, DeletionResultWord(item.result),
-                                      deletion.Reason(item)});
-        }
+        for (const KindDeletion::Item& item : deletion.items)
+            if (item.marked)
+                backup.records.push_back({item.record, item.stays, DeletionResultWord(item.result), deletion.Reason(item)});
         kinds.push_back(std::move(backup));
     }
     return kinds;
@@ -440,21 +418,9 @@ void CleanupSession::Settle(RecordKind kind, KindDeletion& deletion, WorkProgres
     platform::removeFile(m_request.workFolder + KindInfo(kind).exchange.errorFile);
     std::unordered_set<std::string> ids;
     std::string failure;
-    bool loaded = false;
-    switch (kind) {
-    case RecordKind::Contacts:
-        loaded = LoadIds<CxACTAddrUtil>(kind, m_request, progress, ids, failure, &CleanupSession::LoadKind);
-        break;
-    case RecordKind::Calendar:
-        loaded = LoadIds<CxACTDateUtil>(kind, m_request, progress, ids, failure, &CleanupSession::LoadKind);
-        break;
-    case RecordKind::Tasks:
-        loaded = LoadIds<CxACTTaskUtil>(kind, m_request, progress, ids, failure, &CleanupSession::LoadKind);
-        break;
-    case RecordKind::Notes:
-        loaded = LoadIds<CxACTNoteUtil>(kind, m_request, progress, ids, failure, &CleanupSession::LoadKind);
-        break;
-    }
+    const bool loaded = VisitKind(kind, [&](auto types) {
+        return LoadIds<typename decltype(types)::Util>(kind, m_request, progress, ids, failure, &CleanupSession::LoadKind);
+    });
     progress.Step(kSubmitText);
     if (!loaded) {
         DEBUG_LOG(0, "Which %s items are left could not be checked: %s", KindInfo(kind).item, failure.c_str());

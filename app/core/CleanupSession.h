@@ -9,6 +9,7 @@
 #include "core/DeletionBackup.h"
 #include "core/LoadedData.h"
 #include "core/RecordKinds.h"
+#include "core/Review.h"
 #include "core/WorkProgress.h"
 
 #include <cstdint>
@@ -55,13 +56,6 @@ struct LoadOutcome
     bool Loaded() const { return failure.empty(); }
 };
 
-// The records the user ticked, per kind in the order of their lists.
-struct DeletionPlan
-{
-    PerKind<std::vector<void*>> ticked;
-    bool Empty() const;
-};
-
 // What became of a record the user ticked for deletion.
 enum class DeletionResult
 {
@@ -79,7 +73,8 @@ struct KindDeletion
     struct Item
     {
         void* record;
-        bool marked; // its utility took the mark
+        const void* stays; // what stays of its group, as planned; null when nothing does
+        bool marked;       // its utility took the mark
         DeletionResult result = DeletionResult::Unknown;
     };
     std::vector<Item> items; // the ticked records, in plan order
@@ -122,13 +117,16 @@ public:
 
     LoadedData& Data() { return m_data; }
     const LoadedData& Data() const { return m_data; }
+    // The groups, ticks and plan of the last load's review.
+    Review& GetReview() { return m_review; }
+    const Review& GetReview() const { return m_review; }
 
     // Forgets the last load and loads every kind chosen in the request into fresh utilities. A failed kind
     // does not stop the kinds after it, but it fails the load: a partial picture of the database must not
     // pass for the whole.
     LoadOutcome LoadSelectedKinds(const LoadRequest& request, WorkProgress& progress);
-    // Drops every record and list.
-    void Release() { m_data.Release(); }
+    // Drops every record and list, and the review of them.
+    void Release();
 
     // Marks the planned records and, when any took its mark, backs them up with the record that stays
     // for each in a new folder under the documents folder, then has every kind with marks submit them.
@@ -157,6 +155,7 @@ private:
     void WriteOutcomes(const DeletionOutcome& outcome, WorkProgress& progress) const;
 
     LoadedData m_data;
+    Review m_review{m_data};
     DeletionBackup m_backup; // of the last deletion
     LoadRequest m_request; // of the last load: the submits and the checks after them use it too
 };

@@ -261,6 +261,12 @@ const std::uint32_t* DupGroups::FindGroup(const void* record) const
     return at != m_groupOf.end() && at->first == record ? &at->second : nullptr;
 }
 
+std::ptrdiff_t DupGroups::GroupIndexOf(const void* record) const
+{
+    const std::uint32_t* group = FindGroup(record);
+    return group ? static_cast<std::ptrdiff_t>(*group) : -1;
+}
+
 std::span<const void* const> DupGroups::Group(std::size_t index) const
 {
     if (index >= GroupCount())

@@ -4,6 +4,7 @@
 #include "ACT/CommMgr.h"
 #include "misc/CxList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <type_traits>
@@ -60,6 +61,8 @@ public:
 
     // The members of the record's group, the one that stays first; empty for a record in no group.
     std::span<const void* const> GroupOf(const void* record) const;
+    // The index of the record's group; -1 when in none.
+    std::ptrdiff_t GroupIndexOf(const void* record) const;
     // The record that stays in the record's group (the record itself when it stays); null when in none.
     const void* KeptOf(const void* record) const;
     // Makes `record` the one that stays in its group; the one that stayed until now takes its place

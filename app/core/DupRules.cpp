@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <iterator>
 
 namespace {
@@ -461,4 +462,78 @@ bool TasksEqual(const TaskRecord* a, const TaskRecord* b, const AppSettingsData&
 bool NotesEqual(const NoteRecord* a, const NoteRecord* b, const AppSettingsData& settings)
 {
     return RecordsEqual(NoteRules(), a, b, settings);
+}
+
+namespace {
+
+const RuleField* ComparedField(const BoundRules& rules, std::size_t offset)
+{
+    const RuleField* found = nullptr;
+    forEachGroupOn(rules, [&](const RuleGroup& group) {
+        for (std::size_t i = 0; i < group.count && !found; ++i)
+            if (group.fields[i].offset == offset)
+                found = &group.fields[i];
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool StoredEqual(const FieldTable& stored, std::size_t offset, const void* a, const void* b)
+{
+    for (std::size_t i = 0; i < stored.count; ++i) {
+        const FieldDesc& field = stored.fields[i];
+        if (field.offset == offset)
+            return fieldEqual<false>(RuleField{field.type, offset, 0}, a, b, 0, true);
+    }
+    return true;
+}
+
+// The options that make the compared fields equal where they differ as stored; 0 when they are equal
+// without them or differ even with them. Named are the options a field cannot do without, or, where
+// any one of several would do, all of them.
+unsigned OptionsMakingEqual(const std::vector<const RuleField*>& compared, const void* a, const void* b,
+                            const AppSettingsData& settings)
+{
+    const unsigned options = NearMatchOptions(settings);
+    unsigned used = 0;
+    for (const RuleField* rule : compared) {
+        if (!RuleFieldEqual(*rule, a, b, options, settings))
+            return 0;
+        if (RuleFieldEqual(*rule, a, b, 0, settings))
+            continue;
+        const unsigned reaching = options & rule->reachedBy;
+        unsigned needed = 0;
+        for (unsigned option = 1; option <= reaching; option <<= 1) {
+            if ((reaching & option) && !RuleFieldEqual(*rule, a, b, options & ~option, settings))
+                needed |= option;
+        }
+        used |= needed ? needed : reaching;
+    }
+    return used;
+}
+
+} // namespace
+
+FieldsVerdict JudgeFields(const RuleTable& rules, const FieldTable& stored, std::span<const std::size_t> offsets,
+                          const void* a, const void* b, const AppSettingsData& settings)
+{
+    const BoundRules bound = BindRules(rules, settings);
+    FieldsVerdict verdict;
+    std::vector<const RuleField*> compared;
+    bool equalButForCase = !settings.CaseSensitive;
+    for (const std::size_t offset : offsets) {
+        const RuleField* rule = ComparedField(bound, offset);
+        if (rule)
+            compared.push_back(rule);
+        if (!b || StoredEqual(stored, offset, a, b))
+            continue;
+        verdict.differ = true;
+        equalButForCase = equalButForCase && rule && RuleFieldEqual(*rule, a, b, 0, settings);
+    }
+    verdict.compared = !compared.empty();
+    if (verdict.differ && verdict.compared) {
+        verdict.caseOnly = equalButForCase;
+        verdict.options = OptionsMakingEqual(compared, a, b, settings);
+    }
+    return verdict;
 }

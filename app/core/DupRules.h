@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct ContactRecord;
 struct CalendarRecord;
 struct TaskRecord;
 struct NoteRecord;
+struct FieldTable;
 enum class FieldType;
 
 // When two records of a kind are duplicates: every field group whose flag is on in the settings the
@@ -107,3 +109,17 @@ bool RuleFieldEqual(const RuleField& field, const void* a, const void* b, unsign
 // not a number).
 bool HashRecord(const BoundRules& rules, const void* record, std::uint64_t* hash);
 bool HashRecord(const RuleTable& rules, const void* record, std::uint64_t* hash, const AppSettingsData& settings);
+
+// How the rules see some fields of two records, by their offsets (one row of a comparison): so that a
+// window shows why two records were taken for duplicates without comparing anything itself.
+struct FieldsVerdict
+{
+    bool compared = false; // a field is compared by a rule group the settings switch on
+    bool differ = false;   // a field's stored values differ
+    bool caseOnly = false; // they differ only where the rules, ignoring letter case, see them equal
+    unsigned options = 0;  // the NearMatch options that make the compared fields equal; 0 when none do
+};
+
+// `stored` gives each offset its type; `b` may be null, and then only `compared` is told.
+FieldsVerdict JudgeFields(const RuleTable& rules, const FieldTable& stored, std::span<const std::size_t> offsets,
+                          const void* a, const void* b, const AppSettingsData& settings);

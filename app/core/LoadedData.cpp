@@ -16,10 +16,8 @@ LoadedData::~LoadedData()
 void LoadedData::CreateUtilities()
 {
     Release();
-    m_addr = std::make_unique<CxACTAddrUtil>();
-    m_date = std::make_unique<CxACTDateUtil>();
-    m_task = std::make_unique<CxACTTaskUtil>();
-    m_note = std::make_unique<CxACTNoteUtil>();
+    std::apply([](auto&... utils) { ((utils = std::make_unique<typename std::decay_t<decltype(utils)>::element_type>()), ...); },
+               m_utils);
 }
 
 void LoadedData::CreateLists()
@@ -30,12 +28,7 @@ void LoadedData::CreateLists()
 
 void LoadedData::Release()
 {
-    for (DupGroups& groups : m_groups)
-        groups = DupGroups();
-    m_addr.reset();
-    m_date.reset();
-    m_task.reset();
-    m_note.reset();
+    std::apply([](auto&... utils) { (utils.reset(), ...); }, m_utils);
     for (auto& list : m_lists) {
         if (list)
             list->RemoveAll(false);
@@ -45,8 +38,7 @@ void LoadedData::Release()
 
 CxACTBaseUtil* LoadedData::Util(RecordKind kind) const
 {
-    const CxACTBaseUtil* const utils[kRecordKindCount] = {m_addr.get(), m_date.get(), m_task.get(), m_note.get()};
-    return const_cast<CxACTBaseUtil*>(utils[KindIndex(kind)]);
+    return VisitKind(kind, [this](auto types) -> CxACTBaseUtil* { return UtilOf<typename decltype(types)::Util>(); });
 }
 
 bool LoadedData::MarkForDeletion(RecordKind kind, void* record)
@@ -56,21 +48,5 @@ bool LoadedData::MarkForDeletion(RecordKind kind, void* record)
     return Visit(kind, [record](auto& util) {
         using Record = typename std::remove_reference_t<decltype(util)>::Record;
         return util.MarkForDeletion(static_cast<Record*>(record)->pEntry);
-    });
-}
-
-bool LoadedData::Regroup(RecordKind kind, const AppSettingsData& settings)
-{
-    CxList* list = DupList(kind);
-    if (!Util(kind) || !list) {
-        m_groups[KindIndex(kind)] = DupGroups();
-        return false;
-    }
-    return Visit(kind, [&](auto& util) {
-        using Record = typename std::remove_reference_t<decltype(util)>::Record;
-        std::vector<Record*> kept;
-        const bool grouped = FindDuplicates(util.GetManager(), list, &kept, settings);
-        m_groups[KindIndex(kind)] = DupGroups(list, std::vector<const void*>(kept.begin(), kept.end()));
-        return grouped;
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/DupGroup.h"
 #include "core/RecordKinds.h"
 
 #include <memory>
+#include <tuple>
 
 class CxACTAddrUtil;
 class CxACTBaseUtil;
@@ -12,9 +12,8 @@ class CxACTNoteUtil;
 class CxACTTaskUtil;
 class CxList;
 
-// Everything one load brought, and what the review made of it: a data utility per kind (its records and
-// their grouping manager), each kind's deletion list, and the groups of the last grouping pass with the
-// record that stays in each. The cleanup session owns one; the pages show it.
+// Everything one load brought: a data utility per kind (its records and their grouping manager) and each
+// kind's deletion list. The cleanup session owns one, and the review (Review.h) works on it.
 class LoadedData
 {
 public:
@@ -30,43 +29,29 @@ public:
     // Destroys the utilities and the lists (without touching the records the lists point at).
     void Release();
 
-    CxACTAddrUtil* AddrUtil() const { return m_addr.get(); }
-    CxACTDateUtil* DateUtil() const { return m_date.get(); }
-    CxACTTaskUtil* TaskUtil() const { return m_task.get(); }
-    CxACTNoteUtil* NoteUtil() const { return m_note.get(); }
+    CxACTAddrUtil* AddrUtil() const { return UtilOf<CxACTAddrUtil>(); }
+    CxACTDateUtil* DateUtil() const { return UtilOf<CxACTDateUtil>(); }
+    CxACTTaskUtil* TaskUtil() const { return UtilOf<CxACTTaskUtil>(); }
+    CxACTNoteUtil* NoteUtil() const { return UtilOf<CxACTNoteUtil>(); }
+    template <class Util> Util* UtilOf() const { return std::get<std::unique_ptr<Util>>(m_utils).get(); }
     CxACTBaseUtil* Util(RecordKind kind) const;
     // Null before CreateLists and after Release.
-    CxList* DupList(RecordKind kind) const { return m_lists[KindIndex(kind)].get(); }
-    DupGroups& Groups(RecordKind kind) { return m_groups[KindIndex(kind)]; }
-    const DupGroups& Groups(RecordKind kind) const { return m_groups[KindIndex(kind)]; }
+    CxList* DupList(RecordKind kind) const { return m_lists[kind].get(); }
 
     // Calls f with the kind's own utility (CxACTAddrUtil& and so on), which must exist.
     template <class F> decltype(auto) Visit(RecordKind kind, F&& f) const
     {
-        switch (kind) {
-        case RecordKind::Contacts:
-            return f(*m_addr);
-        case RecordKind::Calendar:
-            return f(*m_date);
-        case RecordKind::Tasks:
-            return f(*m_task);
-        default:
-            return f(*m_note);
-        }
+        return VisitKind(kind, [&](auto types) -> decltype(auto) {
+            return f(*UtilOf<typename decltype(types)::Util>());
+        });
     }
 
     // Asks the kind's helper to delete the record at the next submit. False without a utility or record.
     bool MarkForDeletion(RecordKind kind, void* record);
 
-    // The grouping pass over the kind's records into its deletion list, and its groups. False when the
-    // kind has no utility or no list.
-    bool Regroup(RecordKind kind, const AppSettingsData& settings);
-
 private:
-    std::unique_ptr<CxACTAddrUtil> m_addr;
-    std::unique_ptr<CxACTDateUtil> m_date;
-    std::unique_ptr<CxACTTaskUtil> m_task;
-    std::unique_ptr<CxACTNoteUtil> m_note;
-    std::unique_ptr<CxList> m_lists[kRecordKindCount];
-    DupGroups m_groups[kRecordKindCount];
+    std::tuple<std::unique_ptr<CxACTAddrUtil>, std::unique_ptr<CxACTDateUtil>, std::unique_ptr<CxACTTaskUtil>,
+               std::unique_ptr<CxACTNoteUtil>>
+        m_utils;
+    PerKind<std::unique_ptr<CxList>> m_lists;
 };

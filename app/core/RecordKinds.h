@@ -1,7 +1,9 @@
 #pragma once
 
 // The four kinds of records, as one type and one table: everything that loops over the kinds, or needs a
-// kind's flag, names, exchange files, rules or stored fields, takes them from here.
+// kind's flag, names, exchange files, rules or stored fields, takes them from here. Work that needs a
+// kind's own record or utility type is written once as a generic function and reaches the kind through
+// VisitKind, the one place that turns a kind into its types.
 
 #include "core/Apputil.h"
 
@@ -13,6 +15,14 @@
 struct ACTKindInfo;
 struct FieldTable;
 struct RuleTable;
+struct ContactRecord;
+struct CalendarRecord;
+struct TaskRecord;
+struct NoteRecord;
+class CxACTAddrUtil;
+class CxACTDateUtil;
+class CxACTTaskUtil;
+class CxACTNoteUtil;
 
 // In the order every loop visits them, which is also the order of the tabs, the log and the backup.
 enum class RecordKind
@@ -63,3 +73,28 @@ inline bool IsChosen(RecordKind kind, std::int32_t appFlag)
 
 // The kind whose word is `word`, if any.
 std::optional<RecordKind> KindOfWord(std::string_view word);
+
+// A kind's types, as VisitKind hands them to generic code.
+template <RecordKind K, class R, class U> struct KindTypes
+{
+    static constexpr RecordKind kind = K;
+    using Record = R;
+    using Util = U;
+};
+
+// Calls f with the KindTypes of `kind`: f(KindTypes<RecordKind::Contacts, ContactRecord, CxACTAddrUtil>{})
+// and so on. Every kind gives f the same return type.
+template <class F> decltype(auto) VisitKind(RecordKind kind, F&& f)
+{
+    switch (kind) {
+    case RecordKind::Contacts:
+        return f(KindTypes<RecordKind::Contacts, ContactRecord, CxACTAddrUtil>{});
+    case RecordKind::Calendar:
+        return f(KindTypes<RecordKind::Calendar, CalendarRecord, CxACTDateUtil>{});
+    case RecordKind::Tasks:
+        return f(KindTypes<RecordKind::Tasks, TaskRecord, CxACTTaskUtil>{});
+    case RecordKind::Notes:
+        break;
+    }
+    return f(KindTypes<RecordKind::Notes, NoteRecord, CxACTNoteUtil>{});
+}

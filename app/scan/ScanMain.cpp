@@ -9,7 +9,6 @@
 #include "core/CleanupSession.h"
 #include "core/DateText.h"
 #include "core/DeletionBackup.h"
-#include "core/DupGroup.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
@@ -211,51 +210,48 @@ struct Scan
             return false;
         }
         const double loadSeconds = secondsSince(start);
-        return session.Data().Visit(kind, [&](auto& util) {
-            double readSeconds = 0;
-            if (options.timings) {
-                // The data file is still there: reading it again measures our part of the load alone.
+        double readSeconds = 0;
+        if (options.timings) {
+            // The data file is still there: reading it again measures our part of the load alone.
+            session.Data().Visit(kind, [&](auto& util) {
                 util.Clear();
                 start = std::chrono::steady_clock::now();
                 util.ReadDataFile();
                 readSeconds = secondsSince(start);
-            }
+            });
+        }
 
-            using Record = typename std::remove_reference_t<decltype(util)>::Record;
-            CxList dupList;
-            std::vector<Record*> kept;
-            start = std::chrono::steady_clock::now();
-            FindDuplicates(util.GetManager(), &dupList, &kept, AppSettings);
-            const double groupSeconds = secondsSince(start);
-            if (options.timings)
-                std::fprintf(stderr, "%s: helper %.3f s, read %.3f s, grouping %.3f s\n", info.word,
-                             loadSeconds - readSeconds, readSeconds, groupSeconds);
-
-            print(util.GetManager()->GetEntryCount(), dupList, kept, info.word, info.title);
-            return true;
-        });
+        // The review the wizard would start with: the same groups, the same records listed and ticked.
+        KindReview& review = session.GetReview().Kind(kind);
+        start = std::chrono::steady_clock::now();
+        review.Regroup(AppSettings);
+        review.ListDuplicates();
+        const double groupSeconds = secondsSince(start);
+        if (options.timings)
+            std::fprintf(stderr, "%s: helper %.3f s, read %.3f s, grouping %.3f s\n", info.word,
+                         loadSeconds - readSeconds, readSeconds, groupSeconds);
+        VisitKind(kind, [&](auto types) { print<typename decltype(types)::Record>(review, info); });
+        return true;
     }
 
-    template <class Record>
-    void print(std::uint32_t total, CxList& dupList, const std::vector<Record*>& kept, const char* kindName,
-               const char* title)
+    template <class Record> void print(const KindReview& review, const RecordKindInfo& info)
     {
         if (options.csv) {
             if (!headerPrinted)
                 std::printf("kind,record_id,kept_record_id\n");
             headerPrinted = true;
         } else {
-            std::printf("%s: %u records, %u duplicates\n", title, total, dupList.GetCount());
+            std::printf("%s: %zu records, %zu duplicates\n", info.title, review.RecordTotal(), review.DuplicateCount());
         }
-        std::size_t i = 0;
-        for (void* p = dupList.GetFirst(); p; p = dupList.GetNext(), ++i) {
-            const auto* r = static_cast<const Record*>(p);
+        const ReviewRows& rows = review.Rows();
+        for (std::size_t i = 0; i < rows.Count(); ++i) {
+            const auto* r = static_cast<const Record*>(rows.Record(i));
+            const auto* kept = static_cast<const Record*>(review.KeptOf(r));
             if (options.csv) {
-                std::printf("%s,%s,%s\n", kindName, CsvField(r->RecordID).c_str(),
-                            CsvField(kept[i]->RecordID).c_str());
+                std::printf("%s,%s,%s\n", info.word, CsvField(r->RecordID).c_str(), CsvField(kept->RecordID).c_str());
                 continue;
             }
-            std::string line = "  " + oneLine(r->RecordID) + "  duplicates " + oneLine(kept[i]->RecordID) + ":";
+            std::string line = "  " + oneLine(r->RecordID) + "  duplicates " + oneLine(kept->RecordID) + ":";
             const char* separator = "  ";
             for (const std::string& column : columns(*r)) {
                 line += separator + column;

@@ -197,7 +197,7 @@ TEST_F(ComparePaneTest, ContactShowsTheViewersLabelsAndTextsAndListsOnlyFieldsWi
     contact.Birthday = Ole(1980, 5, 17);
     contact.CreateDate = Ole(2020, 3, 4, 9, 8, 7);
 
-    pane.ShowRecords(0, &contact, nullptr, settings);
+    pane.ShowRecords(RecordKind::Contacts, &contact, nullptr, settings);
 
     // Rule fields (names, e-mails) are listed though empty; other empty fields are not.
     const std::vector<std::vector<std::string>> expected = {
@@ -247,7 +247,7 @@ TEST_F(ComparePaneTest, DifferingFieldsAreMarkedBoldAndTintedAndEqualOnesArePlai
     Set(kept.Company, "Acme Ltd");
     Set(kept.HomePhone, "555-0199");
 
-    pane.ShowRecords(0, &copy, &kept, settings);
+    pane.ShowRecords(RecordKind::Contacts, &copy, &kept, settings);
     EXPECT_TRUE(ShowsRecordThatStays());
 
     const Shown company = Row("Company");
@@ -285,7 +285,7 @@ TEST_F(ComparePaneTest, DifferingFieldsAreMarkedBoldAndTintedAndEqualOnesArePlai
                             .toString();
     EXPECT_TRUE(tip.contains(QStringLiteral("letter case"))) << tip.toStdString();
     settings.CaseSensitive = true;
-    pane.ShowRecords(0, &copy, &kept, settings);
+    pane.ShowRecords(RecordKind::Contacts, &copy, &kept, settings);
     EXPECT_EQ(list->model()
                   ->data(list->model()->index(RowIndex("Name"), ComparePane::kDiffColumn), Qt::ToolTipRole)
                   .toString(),
@@ -335,7 +335,7 @@ TEST_F(ComparePaneTest, FieldsEqualOnlyThroughAnOptionCarryTheirOwnMark)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         settings.CaseSensitive = c.caseSensitive;
-        pane.ShowRecords(0, &copy, &kept, settings);
+        pane.ShowRecords(RecordKind::Contacts, &copy, &kept, settings);
         const Shown row = Row(c.label);
         EXPECT_EQ(row.diff, c.mark);
         EXPECT_TRUE(row.bold);
@@ -349,7 +349,7 @@ TEST_F(ComparePaneTest, FieldsEqualOnlyThroughAnOptionCarryTheirOwnMark)
     // The same records with the options off: every difference is one.
     settings.CaseSensitive = true;
     settings.MatchBlanks = settings.MatchPunct = settings.MatchPhone = settings.MatchEmail = false;
-    pane.ShowRecords(0, &copy, &kept, settings);
+    pane.ShowRecords(RecordKind::Contacts, &copy, &kept, settings);
     for (const char* label : {"Name", "Work Phone", "Work Email"})
         EXPECT_EQ(Row(label).diff, "≠") << label;
 
@@ -365,28 +365,26 @@ TEST_F(ComparePaneTest, ColumnsFollowWhetherThereIsARecordThatStays)
     auto b = a;
     Set(b.Company, "Other");
 
-    pane.ShowRecords(0, &a, &b, settings);
+    pane.ShowRecords(RecordKind::Contacts, &a, &b, settings);
     EXPECT_TRUE(ShowsRecordThatStays());
     EXPECT_EQ(Row("Company").diff, "\u2260");
 
-    pane.ShowRecords(0, &a, nullptr, settings);
+    pane.ShowRecords(RecordKind::Contacts, &a, nullptr, settings);
     EXPECT_FALSE(ShowsRecordThatStays());
     EXPECT_EQ(Row("Company").diff, "");
 
     // The record that stays itself: only it, nothing to differ from.
-    pane.ShowRecords(0, &a, &a, settings);
+    pane.ShowRecords(RecordKind::Contacts, &a, &a, settings);
     EXPECT_FALSE(ShowsRecordThatStays());
     for (const Shown& row : Rows()) {
         EXPECT_EQ(row.diff, "") << row.label;
         EXPECT_EQ(row.kept, "") << row.label;
     }
 
-    pane.ShowRecords(0, nullptr, &b, settings);
-    EXPECT_EQ(list->model()->rowCount(), 0);
-    pane.ShowRecords(7, &a, &b, settings);
+    pane.ShowRecords(RecordKind::Contacts, nullptr, &b, settings);
     EXPECT_EQ(list->model()->rowCount(), 0);
 
-    pane.ShowRecords(0, &a, &b, settings);
+    pane.ShowRecords(RecordKind::Contacts, &a, &b, settings);
     EXPECT_TRUE(ShowsRecordThatStays());
     EXPECT_EQ(Row("Company").kept, "Other");
 }
@@ -445,12 +443,12 @@ TEST_P(ComparePaneRules, FieldIsMarkedExactlyWhileItsRuleIsOn)
     const void* records[] = {&contact, &event, &task};
 
     settings.*c.flag = true;
-    pane.ShowRecords(c.kind, records[c.kind], nullptr, settings);
+    pane.ShowRecords(kAllRecordKinds[static_cast<std::size_t>(c.kind)], records[c.kind], nullptr, settings);
     EXPECT_EQ(Row(c.label).label, c.label);
     EXPECT_EQ(Row(c.label).rule, c.marked ? "\u25CF" : "");
 
     settings.*c.flag = false;
-    pane.ShowRecords(c.kind, records[c.kind], nullptr, settings);
+    pane.ShowRecords(kAllRecordKinds[static_cast<std::size_t>(c.kind)], records[c.kind], nullptr, settings);
     EXPECT_EQ(Row(c.label).label, c.label);
     EXPECT_EQ(Row(c.label).rule, "");
 }
@@ -461,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(ComparePane, ComparePaneRules, ::testing::ValuesIn(kRul
 TEST_F(ComparePaneTest, NoteTextIsAlwaysCompared)
 {
     const auto note = Blank<NoteRecord>();
-    pane.ShowRecords(3, &note, nullptr, settings);
+    pane.ShowRecords(RecordKind::Notes, &note, nullptr, settings);
     // Empty, yet listed: the one field every note match rests on.
     EXPECT_EQ(Row("Notes").rule, "\u25CF");
     EXPECT_EQ(Row("Notes").record, "");
@@ -475,7 +473,7 @@ TEST_F(ComparePaneTest, LongNoteIsDrawnOnOneLineAndWholeInItsTooltip)
     while (text.size() + 12 < 8192)
         text += "line\r\nline\n";
     Set(note.NoteText, text.c_str());
-    pane.ShowRecords(3, &note, nullptr, settings);
+    pane.ShowRecords(RecordKind::Notes, &note, nullptr, settings);
 
     const QAbstractItemModel* model = list->model();
     const int row = RowIndex("Notes");
@@ -635,7 +633,7 @@ TEST_P(ComparePaneKinds, FullRecordShowsEveryFieldOfItsViewerInOrder)
     const auto note = Filled<NoteRecord>();
     const void* records[] = {&contact, &event, &task, &note};
 
-    pane.ShowRecords(c.kind, records[c.kind], nullptr, settings);
+    pane.ShowRecords(kAllRecordKinds[static_cast<std::size_t>(c.kind)], records[c.kind], nullptr, settings);
     EXPECT_EQ(Labels(), c.labels);
     for (const auto& [label, text] : c.texts)
         EXPECT_EQ(Row(label.c_str()).record, text) << label;
@@ -674,7 +672,7 @@ TEST_F(ComparePaneTest, RecurrenceReadsAsTheViewersPages)
         event.RecurDays = c.days;
         event.RecurByDate = c.byDate;
         event.RecurEndDate = c.end;
-        pane.ShowRecords(1, &event, nullptr, settings);
+        pane.ShowRecords(RecordKind::Calendar, &event, nullptr, settings);
         std::string recurrence = "(not listed)";
         std::string recurrenceEnd = "(not listed)";
         for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -725,7 +723,7 @@ TEST_F(ComparePaneTest, DatesOfEveryYearShow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        pane.ShowRecords(c.kind, records[c.kind], nullptr, settings);
+        pane.ShowRecords(kAllRecordKinds[static_cast<std::size_t>(c.kind)], records[c.kind], nullptr, settings);
         const Shown row = Row(c.label);
         EXPECT_EQ(row.label.empty() ? "(not listed)" : row.record, c.text);
     }
@@ -765,7 +763,7 @@ TEST_F(ComparePaneTest, FieldsNoViewerShowsAreComparedToo)
         void* copies[] = {&contacts.first, &events.first, &tasks.first};
         void* kept[] = {&contacts.second, &events.second, &tasks.second};
         c.change(kept[c.kind]);
-        pane.ShowRecords(c.kind, copies[c.kind], kept[c.kind], settings);
+        pane.ShowRecords(kAllRecordKinds[static_cast<std::size_t>(c.kind)], copies[c.kind], kept[c.kind], settings);
         const Shown row = Row(c.label);
         EXPECT_EQ(row.label, c.label);
         EXPECT_EQ(row.record, c.record);
@@ -787,7 +785,7 @@ TEST(ComparePaneKeyboard, TabReachesTheListSoTheKeyboardCanScrollIt)
     auto* list = pagetest::Child<QTreeView>(pane, "lvCompare");
     ASSERT_NE(list, nullptr);
     const auto contact = Filled<ContactRecord>();
-    pane->ShowRecords(0, &contact, nullptr, AppSettingsData{});
+    pane->ShowRecords(RecordKind::Contacts, &contact, nullptr, AppSettingsData{});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();

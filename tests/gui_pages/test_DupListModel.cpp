@@ -1,5 +1,7 @@
 #include "gui/pages/DupListModel.h"
 
+#include "core/Review.h"
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
@@ -31,14 +33,22 @@ std::vector<void*> Pointers(std::vector<Item>& items)
     return pointers;
 }
 
+// The rows of a review, listed anew and shown.
+void Show(DupListModel& model, ReviewRows& rows, std::vector<Item>& items, bool ticked)
+{
+    rows.Assign(Pointers(items), ticked);
+    model.Show(&rows);
+}
+
 // Every change the pages make, under the model tester's eye.
 TEST(DupListModel, PassesTheModelTesterThroughFillTickAndClear)
 {
     std::vector<Item> items = {{"Ann", "Oslo"}, {"Bob", "Rome"}, {"Cy", "Lima"}};
     DupListModel model(kColumns, 2);
+    ReviewRows rows;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
-    model.SetRecords(Pointers(items), true);
+    Show(model, rows, items, true);
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("Rome"));
@@ -54,7 +64,7 @@ TEST(DupListModel, PassesTheModelTesterThroughFillTickAndClear)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Ann"));
     EXPECT_EQ(items[0].name, "Ann");
 
-    model.SetRecords(Pointers(items), false);
+    Show(model, rows, items, false);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Ann"));
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
@@ -65,7 +75,8 @@ TEST(DupListModel, OneTickChangesOneRowAndOnlyItsCheckState)
 {
     std::vector<Item> items = {{"Ann", "Oslo"}, {"Bob", "Rome"}, {"Cy", "Lima"}};
     DupListModel model(kColumns, 2);
-    model.SetRecords(Pointers(items), true);
+    ReviewRows rows;
+    Show(model, rows, items, true);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
@@ -101,8 +112,9 @@ TEST(DupListModel, TheFilterShowsRowsWithTheTextInAnyColumnInAnyCase)
 {
     std::vector<Item> items = {{"Ann Lee", "Oslo"}, {"Bob Ray", "Rome"}, {"ANNA", "Lima"}, {"Cy", "Annecy"}};
     DupListModel model(kColumns, 2);
+    ReviewRows rows;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.SetRecords(Pointers(items), false);
+    Show(model, rows, items, false);
     const struct
     {
         const char* text;
@@ -127,7 +139,8 @@ TEST(DupListModel, HiddenRowsKeepTheirTicksAndSelectAllActsOnTheRowsShown)
 {
     std::vector<Item> items = {{"Ann", "Oslo"}, {"Bob", "Rome"}, {"Cy", "Lima"}};
     DupListModel model(kColumns, 2);
-    model.SetRecords(Pointers(items), true);
+    ReviewRows rows;
+    Show(model, rows, items, true);
     model.SetFilter(QStringLiteral("bob"));
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.RowOf(&items[1]), 0);
@@ -142,7 +155,7 @@ TEST(DupListModel, HiddenRowsKeepTheirTicksAndSelectAllActsOnTheRowsShown)
 
     // A refill keeps the search text.
     model.SetFilter(QStringLiteral("cy"));
-    model.SetRecords(Pointers(items), false);
+    Show(model, rows, items, false);
     EXPECT_EQ(Names(model), std::vector<std::string>{"Cy"});
 }
 
@@ -151,20 +164,24 @@ TEST(DupListModel, ARecordCanTakeAnothersRowOrBeTickedWhereverItIs)
     std::vector<Item> items = {{"Ann", "Oslo"}, {"Bob", "Rome"}, {"Cy", "Lima"}};
     Item other{"Dee", "Kiev"};
     DupListModel model(kColumns, 2);
+    ReviewRows rows;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.SetRecords(Pointers(items), false);
+    Show(model, rows, items, false);
     model.SetFilter(QStringLiteral("o"));
     ASSERT_EQ(Names(model), (std::vector<std::string>{"Ann", "Bob"}));
 
-    model.ReplaceRecord(1, &other, true);
+    rows.Replace(1, &other, true);
+    model.RecordsChanged({1});
     EXPECT_EQ(Names(model), (std::vector<std::string>{"Ann", "Dee"}));
     EXPECT_TRUE(model.IsChecked(1));
     EXPECT_EQ(model.RowOf(&other), 1);
     EXPECT_EQ(model.RowOf(&items[1]), -1);
 
-    EXPECT_TRUE(model.SetRecordChecked(&items[2], true)) << "hidden by the filter";
+    ASSERT_EQ(rows.RowOf(&items[2]), 2) << "hidden by the filter, still listed";
+    rows.SetTicked(2, true);
+    model.RecordsChanged({2});
     EXPECT_TRUE(model.IsRecordChecked(2));
-    EXPECT_FALSE(model.SetRecordChecked(&items[1], true)) << "no longer listed";
+    EXPECT_EQ(rows.RowOf(&items[1]), -1) << "no longer listed";
 }
 
 } // namespace

@@ -635,7 +635,7 @@ class KeepTest : public PagesTest
 protected:
     std::string KeptOf(const char* id)
     {
-        const DupGroups& groups = main->GetLoadedData().Groups(TfmACTData::kNote);
+        const DupGroups& groups = main->GetSession().GetReview().Kind(TfmACTData::kNote).Groups();
         auto* manager = main->GetNoteUtil()->GetManager();
         for (NoteRecord* note = FirstRecord<NoteRecord>(manager); note; note = NextRecord<NoteRecord>(manager))
             if (std::string(note->RecordID) == id)

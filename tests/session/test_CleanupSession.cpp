@@ -152,28 +152,27 @@ protected:
         return request;
     }
 
-    // Loads the kinds, groups them, and plans every duplicate for deletion.
+    // Loads the kinds, groups them, and plans every duplicate for deletion, as the review starts.
     DeletionPlan LoadAndPlanEveryDuplicate(std::int32_t kinds)
     {
         RecordingProgress progress;
         EXPECT_TRUE(session.LoadSelectedKinds(Request(kinds), progress).Loaded());
-        DeletionPlan plan;
         for (const RecordKind kind : kAllRecordKinds) {
             if (!IsChosen(kind, kinds))
                 continue;
-            session.Data().Regroup(kind, AppSettings);
-            CxList* list = session.Data().DupList(kind);
-            for (void* record = list->GetFirst(); record; record = list->GetNext())
-                plan.ticked[kind].push_back(record);
+            KindReview& review = session.GetReview().Kind(kind);
+            review.Regroup(AppSettings);
+            review.ListDuplicates();
+            review.Commit();
         }
-        return plan;
+        return session.GetReview().Plan(kinds);
     }
 
     std::set<std::string> Planned(const DeletionPlan& plan, RecordKind kind) const
     {
         std::set<std::string> ids;
-        for (const void* record : plan.ticked[kind])
-            ids.insert(testutil::recordIdOf(kind, record));
+        for (const PlannedDeletion& planned : plan.kinds[kind])
+            ids.insert(testutil::recordIdOf(kind, planned.record));
         return ids;
     }
 
@@ -314,7 +313,7 @@ TEST_F(CleanupSessionTest, DeletesExactlyThePlannedRecordsAfterBackingThemUp)
     PerKind<std::set<std::string>> before;
     for (const RecordKind kind : kAllRecordKinds) {
         before[kind] = RecordIds(db, KindInfo(kind).word);
-        ASSERT_FALSE(plan.ticked[kind].empty()) << KindInfo(kind).word;
+        ASSERT_FALSE(plan.kinds[kind].empty()) << KindInfo(kind).word;
     }
 
     RecordingProgress progress;
@@ -327,7 +326,7 @@ TEST_F(CleanupSessionTest, DeletesExactlyThePlannedRecordsAfterBackingThemUp)
         SCOPED_TRACE(KindInfo(kind).word);
         const KindDeletion& deletion = outcome.kinds[kind];
         EXPECT_TRUE(deletion.submitted);
-        EXPECT_EQ(deletion.marks, static_cast<int>(plan.ticked[kind].size()));
+        EXPECT_EQ(deletion.marks, static_cast<int>(plan.kinds[kind].size()));
         std::set<std::string> expected = before[kind];
         for (const std::string& id : Planned(plan, kind))
             expected.erase(id);
@@ -355,7 +354,7 @@ TEST_F(CleanupSessionTest, DeletesExactlyThePlannedRecordsAfterBackingThemUp)
                                                         "Submitting deletion information to ACT! database..."}));
     ASSERT_EQ(progress.lines.size(), 6u);
     EXPECT_EQ(progress.lines[0], "Backup of the records to delete: " + outcome.backupFolder);
-    EXPECT_EQ(progress.lines[2], "Submitting " + std::to_string(plan.ticked[0].size()) +
+    EXPECT_EQ(progress.lines[2], "Submitting " + std::to_string(plan.kinds[RecordKind::Contacts].size()) +
                                      " contact items to the ACT! database ...");
     EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
     EXPECT_EQ(progress.percents.back(), 95);
@@ -455,8 +454,8 @@ TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoad)
         const DeletionPlan plan = LoadAndPlanEveryDuplicate(KIND_ADDR | KIND_NOTE);
         const std::uint32_t loadedContacts = session.Data().AddrUtil()->GetRecordCount();
         std::vector<std::string> goneFirst;
-        for (std::size_t i = 0; c.deletesSomeFirst && i < plan.ticked[RecordKind::Contacts].size(); i += 2)
-            goneFirst.push_back(testutil::recordIdOf(RecordKind::Contacts, plan.ticked[RecordKind::Contacts][i]));
+        for (std::size_t i = 0; c.deletesSomeFirst && i < plan.kinds[RecordKind::Contacts].size(); i += 2)
+            goneFirst.push_back(testutil::recordIdOf(RecordKind::Contacts, plan.kinds[RecordKind::Contacts][i].record));
         const std::set<std::string> contactsBefore = RecordIds(db, "contacts");
 
         CleanupSession::SetBeforeSubmitHook([&](CxACTBaseUtil& util) {
@@ -544,7 +543,7 @@ TEST_F(CleanupSessionTest, ASubmitPastItsTimeOutLeavesTheOutcomeUnknownAndAsksTh
     for (const KindDeletion::Item& item : contacts.items)
         EXPECT_EQ(item.result, DeletionResult::Unknown);
     const auto rows = DeletionRows(outcome.backupFolder + "deletions.csv");
-    ASSERT_EQ(rows.size(), plan.ticked[RecordKind::Contacts].size());
+    ASSERT_EQ(rows.size(), plan.kinds[RecordKind::Contacts].size());
     for (const auto& row : rows) {
         EXPECT_EQ(row[3], "unknown");
         EXPECT_NE(row[4].find("asked to stop"), std::string::npos) << row[4];

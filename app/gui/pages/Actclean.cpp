@@ -13,7 +13,6 @@
 #include "core/Apputil.h"
 #include "core/DateText.h"
 #include "misc/CxDebugUtil.h"
-#include "misc/CxList.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -39,7 +38,7 @@ constexpr int kStartDelayMs = 1000;
 const char* const kSeparator = "================================================================================";
 const char* const kLineBreak = "\r\n";
 
-// The share of the bar that collecting the ticked records takes; the session's work fills it up to the
+// The share of the bar that the plan of the ticked records takes; the session's work fills it up to the
 // share it reports last, and the log of the records the rest.
 constexpr int kPlannedPercent = 10;
 
@@ -189,23 +188,9 @@ void TfmACTClean::lblBackClick()
 
 void TfmACTClean::RunCleaning()
 {
-    m_nTotal = 0;
-    m_nProcessed = 0;
-    m_plan = DeletionPlan();
     m_outcome = DeletionOutcome();
-
-    const LoadedData& data = m_pSession->Data();
-    const std::int32_t flags = AppSettings.AppFlag;
-    for (const RecordKind kind : kAllRecordKinds)
-        if (IsChosen(kind, flags) && data.DupList(kind))
-            m_nTotal += data.DupList(kind)->GetCount();
-
-    // A kind's pass, in the order of the kinds.
-    void (TfmACTClean::*const passes[kRecordKindCount])() = {&TfmACTClean::DeleteAddrDups, &TfmACTClean::DeleteDateDups,
-                                                            &TfmACTClean::DeleteTaskDups, &TfmACTClean::DeleteNoteDups};
-    for (const RecordKind kind : kAllRecordKinds)
-        if (IsChosen(kind, flags))
-            (this->*passes[KindIndex(kind)])();
+    // The ticks the review page committed, of the chosen kinds.
+    m_plan = m_pSession->GetReview().Plan(AppSettings.AppFlag);
     SetProgress(kPlannedPercent);
 
     std::exception_ptr error;
@@ -312,64 +297,6 @@ void TfmACTClean::SetProgress(int percent)
 {
     if (percent >= 0 && percent != pbDel->value())
         pbDel->setValue(percent);
-}
-
-template <class Record> void TfmACTClean::DeleteKindDups(CxList* dupList, void (TfmACTClean::*deleter)(Record*))
-{
-    if (!dupList)
-        return;
-    for (void* record = dupList->GetFirst(); record; record = dupList->GetNext()) {
-        (this->*deleter)(static_cast<Record*>(record));
-        ++m_nProcessed;
-        if (m_nTotal > 0)
-            SetProgress(static_cast<int>(m_nProcessed * kPlannedPercent / m_nTotal));
-    }
-}
-
-void TfmACTClean::DeleteAddrDups()
-{
-    DeleteKindDups(m_pSession->Data().DupList(RecordKind::Contacts), &TfmACTClean::DeleteContact);
-}
-
-void TfmACTClean::DeleteDateDups()
-{
-    DeleteKindDups(m_pSession->Data().DupList(RecordKind::Calendar), &TfmACTClean::DeleteEvent);
-}
-
-void TfmACTClean::DeleteTaskDups()
-{
-    DeleteKindDups(m_pSession->Data().DupList(RecordKind::Tasks), &TfmACTClean::DeleteTask);
-}
-
-void TfmACTClean::DeleteNoteDups()
-{
-    DeleteKindDups(m_pSession->Data().DupList(RecordKind::Notes), &TfmACTClean::DeleteNote);
-}
-
-template <class Record> void TfmACTClean::PlanRecord(RecordKind kind, Record* record)
-{
-    if (record && (record->DupFlags & DUP_SELECTED))
-        m_plan.ticked[kind].push_back(record);
-}
-
-void TfmACTClean::DeleteContact(ContactRecord* record)
-{
-    PlanRecord(RecordKind::Contacts, record);
-}
-
-void TfmACTClean::DeleteEvent(CalendarRecord* record)
-{
-    PlanRecord(RecordKind::Calendar, record);
-}
-
-void TfmACTClean::DeleteTask(TaskRecord* record)
-{
-    PlanRecord(RecordKind::Tasks, record);
-}
-
-void TfmACTClean::DeleteNote(NoteRecord* record)
-{
-    PlanRecord(RecordKind::Notes, record);
 }
 
 void TfmACTClean::LogContact(const ContactRecord* record)

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-class CxList;
 class LinkLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -20,8 +19,8 @@ struct ContactRecord;
 struct NoteRecord;
 struct TaskRecord;
 
-// Page 2 of the wizard: about a second after it is entered it collects every ticked record of the
-// deletion lists and has the cleanup session delete them under the wait window (backup, marks, each
+// Page 2 of the wizard: about a second after it is entered it takes the review's plan of the ticked
+// records and has the cleanup session delete them under the wait window (backup, marks, each
 // kind's submit), then logs every record with its outcome: deleted, not deleted or unknown, as the session
 // found it. Without a complete backup nothing is submitted.
 class TfmACTClean : public QWidget
@@ -39,15 +38,6 @@ public:
     void tmStartTimer();
     void lblBackClick();
     void RunCleaning();
-    void DeleteAddrDups();
-    void DeleteDateDups();
-    void DeleteTaskDups();
-    void DeleteNoteDups();
-    // Each puts one ticked record into the plan of the run; null or unticked records are passed over.
-    void DeleteContact(ContactRecord* record);
-    void DeleteEvent(CalendarRecord* record);
-    void DeleteTask(TaskRecord* record);
-    void DeleteNote(NoteRecord* record);
     // The log block of one record: its header and field lines.
     void LogContact(const ContactRecord* record);
     void LogEvent(const CalendarRecord* record);
@@ -82,8 +72,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    template <class Record> void DeleteKindDups(CxList* dupList, void (TfmACTClean::*deleter)(Record*));
-    template <class Record> void PlanRecord(RecordKind kind, Record* record);
     void LogRecordsAndSummary();
     void SetProgress(int percent);
     void FieldLine(const char* label, const char* value);
@@ -103,8 +91,6 @@ private:
     std::int32_t m_nDateDeleted = 0;
     std::int32_t m_nTaskDeleted = 0;
     std::int32_t m_nNoteDeleted = 0;
-    std::int64_t m_nTotal = 0;
-    std::int64_t m_nProcessed = 0;
 
     DeletionPlan m_plan;
     DeletionOutcome m_outcome;

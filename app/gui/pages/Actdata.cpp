@@ -15,8 +15,8 @@
 #include "core/Apputil.h"
 #include "core/DateText.h"
 #include "core/DeletionBackup.h"
-#include "core/DupGroup.h"
 #include "core/LoadedData.h"
+#include "core/Review.h"
 #include "misc/CxList.h"
 #include "platform/Platform.h"
 
@@ -40,7 +40,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -134,22 +133,42 @@ struct KindView
     const DupListModel::Column* columns;
     int columnCount;
     bool rowSelect;
+    // Opens the record's viewer, modal, over `owner`.
+    void (*open)(QWidget* owner, void* record, const LoadedData& data);
 };
 
-const KindView kKindViews[TfmACTData::kKindCount] = {
+template <class Record, class Util>
+void OpenViewer(void (*show)(QWidget*, decltype(Record::pEntry), Util*), QWidget* owner, void* record, Util* util)
+{
+    show(owner, static_cast<Record*>(record)->pEntry, util);
+}
+
+const PerKind<KindView> kKindViews{{{
     {"tAddr", "Contacts", "lvAddr", "cbAddrAll", "Load All Contacts Data", "lblAddrCount", "Contacts (%d Dups)",
      "Contacts (%d Dup)", "%d Contact records in total", "contact", "contacts", kAddrColumns,
-     static_cast<int>(std::size(kAddrColumns)), true},
+     static_cast<int>(std::size(kAddrColumns)), true,
+     [](QWidget* owner, void* record, const LoadedData& data) {
+         OpenViewer<ContactRecord>(ShowContactDetail, owner, record, data.AddrUtil());
+     }},
     {"tDate", "Calendar", "lvDate", "cbDateAll", "Load All Calendar Data", "lblDateCount", "Calendar (%d Dups)",
      "Calendar (%d Dup)", "%d Calendar records in total", "calendar event", "calendar events", kDateColumns,
-     static_cast<int>(std::size(kDateColumns)), true},
+     static_cast<int>(std::size(kDateColumns)), true,
+     [](QWidget* owner, void* record, const LoadedData& data) {
+         OpenViewer<CalendarRecord>(ShowCalendarDetail, owner, record, data.DateUtil());
+     }},
     {"tTask", "Task", "lvTask", "cbTaskAll", "Load All Todos and Opportunities Data", "lblTaskCount", "Tasks (%d Dups)",
      "Tasks (%d Dup)", "%d Task records in total", "todo or opportunity", "todos and opportunities", kTaskColumns,
-     static_cast<int>(std::size(kTaskColumns)), false},
+     static_cast<int>(std::size(kTaskColumns)), false,
+     [](QWidget* owner, void* record, const LoadedData& data) {
+         OpenViewer<TaskRecord>(ShowTaskDetail, owner, record, data.TaskUtil());
+     }},
     {"tNote", "Notes", "lvNote", "cbNoteAll", "Load All Notes Data", "lblNoteCount", "Notes (%d Dups)",
      "Notes (%d Dup)", "%d Note records in total", "note", "notes", kNoteColumns,
-     static_cast<int>(std::size(kNoteColumns)), false},
-};
+     static_cast<int>(std::size(kNoteColumns)), false,
+     [](QWidget* owner, void* record, const LoadedData& data) {
+         OpenViewer<NoteRecord>(ShowNoteDetail, owner, record, data.NoteUtil());
+     }},
+}}};
 
 QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent)
 {
@@ -182,14 +201,9 @@ protected:
     }
 };
 
-template <class Util> auto* ManagerOf(Util* util)
-{
-    return util ? util->GetManager() : nullptr;
-}
-
 } // namespace
 
-TfmACTData::TfmACTData(LoadedData* data, QWidget* parent) : QWidget(parent), m_pData(data)
+TfmACTData::TfmACTData(Review* review, QWidget* parent) : QWidget(parent), m_pReview(review)
 {
     setObjectName(QStringLiteral("fmACTData"));
     resize(kClientWidth, kClientHeight);
@@ -214,9 +228,9 @@ TfmACTData::TfmACTData(LoadedData* data, QWidget* parent) : QWidget(parent), m_p
     pSplit->setChildrenCollapsible(false);
     pData = new QTabWidget(pSplit);
     pData->setObjectName(QStringLiteral("pData"));
-    for (int i = 0; i < kKindCount; ++i) {
-        const KindView& info = kKindViews[i];
-        KindControls& kind = m_kinds[i];
+    for (const RecordKind recordKind : kAllRecordKinds) {
+        const KindView& info = kKindViews[recordKind];
+        KindControls& kind = m_kinds[recordKind];
 
         kind.sheet = new QWidget(pData);
         kind.sheet->setObjectName(QString::fromLatin1(info.sheetName));
@@ -287,10 +301,10 @@ TfmACTData::TfmACTData(LoadedData* data, QWidget* parent) : QWidget(parent), m_p
     layout->addLayout(buttons);
 
     // clicked, not toggled: only the user's click acts, never a tick set by the page itself.
-    connect(m_kinds[KindIndex(kAddr)].allBox, &QCheckBox::clicked, this, &TfmACTData::cbAddrAllClick);
-    connect(m_kinds[KindIndex(kDate)].allBox, &QCheckBox::clicked, this, &TfmACTData::cbDateAllClick);
-    connect(m_kinds[KindIndex(kTask)].allBox, &QCheckBox::clicked, this, &TfmACTData::cbTaskAllClick);
-    connect(m_kinds[KindIndex(kNote)].allBox, &QCheckBox::clicked, this, &TfmACTData::cbNoteAllClick);
+    connect(m_kinds[kAddr].allBox, &QCheckBox::clicked, this, &TfmACTData::cbAddrAllClick);
+    connect(m_kinds[kDate].allBox, &QCheckBox::clicked, this, &TfmACTData::cbDateAllClick);
+    connect(m_kinds[kTask].allBox, &QCheckBox::clicked, this, &TfmACTData::cbTaskAllClick);
+    connect(m_kinds[kNote].allBox, &QCheckBox::clicked, this, &TfmACTData::cbNoteAllClick);
     connect(cbCase, &QCheckBox::clicked, this, &TfmACTData::cbCaseClick);
     connect(btnOption, &QPushButton::clicked, this, &TfmACTData::btnOptionClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TfmACTData::btnRefreshClick);
@@ -312,10 +326,10 @@ TfmACTData::TfmACTData(LoadedData* data, QWidget* parent) : QWidget(parent), m_p
                 &TfmACTData::UpdateCurrentRow);
         connect(kind.model, &QAbstractItemModel::modelReset, this, &TfmACTData::UpdateCurrentRow);
     }
-    connect(m_kinds[KindIndex(kAddr)].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvAddrDblClick);
-    connect(m_kinds[KindIndex(kDate)].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvDateDblClick);
-    connect(m_kinds[KindIndex(kTask)].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvTaskDblClick);
-    connect(m_kinds[KindIndex(kNote)].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvNoteDblClick);
+    connect(m_kinds[kAddr].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvAddrDblClick);
+    connect(m_kinds[kDate].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvDateDblClick);
+    connect(m_kinds[kTask].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvTaskDblClick);
+    connect(m_kinds[kNote].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvNoteDblClick);
 }
 
 bool TfmACTData::Exchange(bool save)
@@ -329,9 +343,9 @@ bool TfmACTData::Exchange(bool save)
     for (const RecordKind kind : kAllRecordKinds)
         pData->setTabVisible(KindIndex(kind), IsChosen(kind, AppSettings.AppFlag));
     if (!pData->isTabVisible(pData->currentIndex())) {
-        for (int i = 0; i < kKindCount; ++i) {
-            if (pData->isTabVisible(i)) {
-                pData->setCurrentIndex(i);
+        for (const RecordKind kind : kAllRecordKinds) {
+            if (IsKindShown(kind)) {
+                pData->setCurrentIndex(KindIndex(kind));
                 break;
             }
         }
@@ -342,11 +356,11 @@ bool TfmACTData::Exchange(bool save)
     RefreshGroups();
     FillLists(true);
     // The first tab's first row is current and the list has the keyboard, so the review can start at once.
-    for (int i = 0; i < kKindCount; ++i) {
-        if (pData->isTabVisible(i)) {
-            pData->setCurrentIndex(i);
-            MakeFirstRowCurrent(static_cast<DataKind>(i));
-            m_kinds[i].list->setFocus();
+    for (const RecordKind kind : kAllRecordKinds) {
+        if (IsKindShown(kind)) {
+            pData->setCurrentIndex(KindIndex(kind));
+            MakeFirstRowCurrent(kind);
+            m_kinds[kind].list->setFocus();
             break;
         }
     }
@@ -361,48 +375,36 @@ bool TfmACTData::IsKindShown(DataKind kind) const
 TfmACTData::DataKind TfmACTData::CurrentKind() const
 {
     const int index = pData->currentIndex();
-    return index >= 0 && index < kKindCount ? static_cast<DataKind>(index) : kAddr;
+    return index >= 0 && index < kRecordKindCount ? kAllRecordKinds[static_cast<std::size_t>(index)] : kAddr;
 }
 
 void TfmACTData::RefreshGroups()
 {
     for (const RecordKind kind : kAllRecordKinds)
         if (IsKindShown(kind))
-            m_pData->Regroup(kind, AppSettings);
+            m_pReview->Kind(kind).Regroup(AppSettings);
 }
 
 bool TfmACTData::ConfirmDeletion()
 {
     QStringList counts;
-    int ticked = 0;
-    int lastOfGroup = 0;
-    int withoutCopies = 0;
+    std::size_t ticked = 0;
+    std::size_t lastOfGroup = 0;
+    std::size_t withoutCopies = 0;
     bool contacts = false;
-    for (int i = 0; i < kKindCount; ++i) {
-        if (!IsKindShown(static_cast<DataKind>(i)))
+    for (const RecordKind kind : kAllRecordKinds) {
+        if (!IsKindShown(kind))
             continue;
-        const DupListModel* model = m_kinds[i].model;
-        std::unordered_set<const void*> tickedRecords;
-        for (int index = 0; index < model->RecordCount(); ++index)
-            if (model->IsRecordChecked(index) && model->Record(index))
-                tickedRecords.insert(model->Record(index));
-        if (tickedRecords.empty())
+        const TickSummary summary = m_pReview->Kind(kind).Summary();
+        if (summary.ticked == 0)
             continue;
-        ticked += static_cast<int>(tickedRecords.size());
-        contacts = contacts || static_cast<DataKind>(i) == kAddr;
-        const KindView& info = kKindViews[i];
-        counts.append(QStringLiteral("    %1 %2").arg(tickedRecords.size())
-                          .arg(QLatin1String(tickedRecords.size() == 1 ? info.noun : info.nouns)));
-
-        const DupGroups& groups = m_pData->Groups(static_cast<DataKind>(i));
-        for (const void* record : tickedRecords)
-            if (groups.GroupOf(record).empty())
-                ++withoutCopies;
-        for (std::size_t g = 0; g < groups.GroupCount(); ++g) {
-            const auto group = groups.Group(g);
-            if (std::all_of(group.begin(), group.end(), [&](const void* r) { return tickedRecords.count(r) > 0; }))
-                ++lastOfGroup;
-        }
+        ticked += summary.ticked;
+        lastOfGroup += summary.groupsLeftEmpty;
+        withoutCopies += summary.withoutCopies;
+        contacts = contacts || kind == kAddr;
+        const KindView& info = kKindViews[kind];
+        counts.append(QStringLiteral("    %1 %2").arg(summary.ticked)
+                          .arg(QLatin1String(summary.ticked == 1 ? info.noun : info.nouns)));
     }
     if (ticked == 0)
         return true;
@@ -456,114 +458,56 @@ void TfmACTData::FillLists(bool dupsOnly)
 
 void TfmACTData::FillAddrList(bool dupsOnly)
 {
-    FillKindList<ContactRecord>(kAddr, m_pData->AddrUtil(), m_pData->DupList(kAddr), dupsOnly);
+    FillKindList(kAddr, dupsOnly);
 }
 
 void TfmACTData::FillDateList(bool dupsOnly)
 {
-    FillKindList<CalendarRecord>(kDate, m_pData->DateUtil(), m_pData->DupList(kDate), dupsOnly);
+    FillKindList(kDate, dupsOnly);
 }
 
 void TfmACTData::FillTaskList(bool dupsOnly)
 {
-    FillKindList<TaskRecord>(kTask, m_pData->TaskUtil(), m_pData->DupList(kTask), dupsOnly);
+    FillKindList(kTask, dupsOnly);
 }
 
 void TfmACTData::FillNoteList(bool dupsOnly)
 {
-    FillKindList<NoteRecord>(kNote, m_pData->NoteUtil(), m_pData->DupList(kNote), dupsOnly);
+    FillKindList(kNote, dupsOnly);
 }
 
-template <class Record, class Util>
-void TfmACTData::FillKindList(DataKind kind, Util* util, CxList* dupList, bool dupsOnly)
+void TfmACTData::FillKindList(DataKind kind, bool dupsOnly)
 {
-    KindControls& controls = m_kinds[KindIndex(kind)];
-    if (!dupList) {
+    KindControls& controls = m_kinds[kind];
+    KindReview& review = m_pReview->Kind(kind);
+    if (!m_pReview->Data().DupList(kind)) {
         // Never keep rows that point into data that is gone.
         controls.model->Clear();
         return;
     }
-    auto* manager = ManagerOf(util);
+    if (dupsOnly)
+        review.ListDuplicates();
+    else
+        review.ListAll();
+    controls.model->Show(&review.Rows());
 
-    std::vector<void*> records;
-    if (dupsOnly) {
-        records.reserve(dupList->GetCount());
-        // The copies as the groups hold them now: a record made the one that stays has left them, and the
-        // one that stayed before has taken its place. The list itself changes only when the ticks are
-        // committed.
-        const DupGroups& groups = m_pData->Groups(kind);
-        for (std::size_t g = 0; g < groups.GroupCount(); ++g) {
-            const auto group = groups.Group(g);
-            for (std::size_t m = 1; m < group.size(); ++m)
-                records.push_back(const_cast<void*>(group[m]));
-        }
-        // Anything listed beyond the grouped copies (ticked in the full view and committed) too.
-        std::size_t index = 0;
-        for (void* record = dupList->GetFirst(); record; record = dupList->GetNext(), ++index)
-            if (index >= records.size())
-                records.push_back(record);
-    } else {
-        records.reserve(manager ? manager->GetEntryCount() : 0);
-        for (Record* record = FirstRecord<Record>(manager); record; record = NextRecord<Record>(manager))
-            records.push_back(record);
-    }
-    controls.model->SetRecords(std::move(records), dupsOnly);
-
-    const KindView& info = kKindViews[KindIndex(kind)];
-    const int dups = static_cast<int>(dupList->GetCount());
+    const KindView& info = kKindViews[kind];
+    const int dups = static_cast<int>(review.DuplicateCount());
     pData->setTabText(KindIndex(kind), QString::asprintf(dups > 1 ? info.tabPlural : info.tabSingular, dups));
-    const int total = manager ? static_cast<int>(manager->GetEntryCount()) : 0;
-    controls.countLabel->setText(QString::asprintf(info.countFormat, total));
+    controls.countLabel->setText(QString::asprintf(info.countFormat, static_cast<int>(review.RecordTotal())));
 }
 
 void TfmACTData::CommitChecks()
 {
-    if (IsKindShown(kAddr))
-        CommitKind<ContactRecord>(kAddr, m_pData->DupList(kAddr));
-    if (IsKindShown(kDate))
-        CommitKind<CalendarRecord>(kDate, m_pData->DupList(kDate));
-    if (IsKindShown(kTask))
-        CommitKind<TaskRecord>(kTask, m_pData->DupList(kTask));
-    if (IsKindShown(kNote))
-        CommitKind<NoteRecord>(kNote, m_pData->DupList(kNote));
-}
-
-template <class Record> void TfmACTData::CommitKind(DataKind kind, CxList* dupList)
-{
-    if (!dupList)
-        return;
-    // What the list held before, sorted, so that each ticked record is looked up without walking the
-    // list. No record has two rows, so what is appended here need not be looked up again.
-    std::vector<void*> listed;
-    listed.reserve(dupList->GetCount());
-    for (void* record = dupList->GetFirst(); record; record = dupList->GetNext())
-        listed.push_back(record);
-    std::sort(listed.begin(), listed.end(), std::less<void*>());
-
-    // A record that left the list (made the one that stays) must not keep an older mark.
-    for (void* record : listed)
-        static_cast<Record*>(record)->DupFlags &= ~DUP_SELECTED;
-
-    const DupListModel* model = m_kinds[KindIndex(kind)].model;
-    const int count = model->RecordCount();
-    for (int index = 0; index < count; ++index) {
-        auto* record = static_cast<Record*>(model->Record(index));
-        if (!record)
-            continue;
-        if (model->IsRecordChecked(index)) {
-            record->DupFlags |= DUP_SELECTED;
-            if (!std::binary_search(listed.begin(), listed.end(), static_cast<void*>(record), std::less<void*>()))
-                dupList->Add(record);
-        } else {
-            record->DupFlags &= ~DUP_SELECTED;
-        }
-    }
+    for (const RecordKind kind : kAllRecordKinds)
+        if (IsKindShown(kind))
+            m_pReview->Kind(kind).Commit();
 }
 
 void TfmACTData::CheckAllItems(DataKind kind, bool tick)
 {
     if (IsKindShown(kind))
-        m_kinds[KindIndex(kind)].model->SetAllChecked(tick);
+        m_kinds[kind].model->SetAllChecked(tick);
 }
 
 void TfmACTData::CheckAllKinds(bool tick)
@@ -575,22 +519,22 @@ void TfmACTData::CheckAllKinds(bool tick)
 
 void TfmACTData::cbAddrAllClick()
 {
-    FillAddrList(!m_kinds[KindIndex(kAddr)].allBox->isChecked());
+    FillAddrList(!m_kinds[kAddr].allBox->isChecked());
 }
 
 void TfmACTData::cbDateAllClick()
 {
-    FillDateList(!m_kinds[KindIndex(kDate)].allBox->isChecked());
+    FillDateList(!m_kinds[kDate].allBox->isChecked());
 }
 
 void TfmACTData::cbTaskAllClick()
 {
-    FillTaskList(!m_kinds[KindIndex(kTask)].allBox->isChecked());
+    FillTaskList(!m_kinds[kTask].allBox->isChecked());
 }
 
 void TfmACTData::cbNoteAllClick()
 {
-    FillNoteList(!m_kinds[KindIndex(kNote)].allBox->isChecked());
+    FillNoteList(!m_kinds[kNote].allBox->isChecked());
 }
 
 void TfmACTData::btnSelAllClick()
@@ -640,37 +584,23 @@ void TfmACTData::btnOptionClick()
 
 void* TfmACTData::SelectedRecord(DataKind kind) const
 {
-    const QTreeView* list = m_kinds[KindIndex(kind)].list;
+    const QTreeView* list = m_kinds[kind].list;
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return nullptr;
-    return m_kinds[KindIndex(kind)].model->RecordAt(selected.first().row());
+    return m_kinds[kind].model->RecordAt(selected.first().row());
 }
 
 void* TfmACTData::CurrentRecord(DataKind kind) const
 {
-    const QModelIndex current = m_kinds[KindIndex(kind)].list->currentIndex();
-    return current.isValid() ? m_kinds[KindIndex(kind)].model->RecordAt(current.row()) : nullptr;
+    const QModelIndex current = m_kinds[kind].list->currentIndex();
+    return current.isValid() ? m_kinds[kind].model->RecordAt(current.row()) : nullptr;
 }
 
 void TfmACTData::OpenRecord(DataKind kind, void* record)
 {
-    if (!record)
-        return;
-    switch (kind) {
-    case kAddr:
-        ShowContactDetail(this, static_cast<ContactRecord*>(record)->pEntry, m_pData->AddrUtil());
-        break;
-    case kDate:
-        ShowCalendarDetail(this, static_cast<CalendarRecord*>(record)->pEntry, m_pData->DateUtil());
-        break;
-    case kTask:
-        ShowTaskDetail(this, static_cast<TaskRecord*>(record)->pEntry, m_pData->TaskUtil());
-        break;
-    default:
-        ShowNoteDetail(this, static_cast<NoteRecord*>(record)->pEntry, m_pData->NoteUtil());
-        break;
-    }
+    if (record)
+        kKindViews[kind].open(this, record, m_pReview->Data());
 }
 
 void TfmACTData::lvAddrDblClick()
@@ -698,43 +628,37 @@ void TfmACTData::btnKeepClick()
     const DataKind kind = CurrentKind();
     if (!IsKindShown(kind))
         return;
-    void* record = CurrentRecord(kind);
-    const QModelIndex current = m_kinds[KindIndex(kind)].list->currentIndex();
-    const void* previous = m_pData->Groups(kind).KeepInstead(record);
-    if (!previous)
+    DupListModel* model = m_kinds[kind].model;
+    const int index = model->IndexAt(m_kinds[kind].list->currentIndex().row());
+    if (index < 0)
         return;
-    DupListModel* model = m_kinds[KindIndex(kind)].model;
-    if (m_kinds[KindIndex(kind)].allBox->isChecked()) {
-        // Both are listed: the tick moves from one to the other.
-        model->SetChecked(current.row(), false);
-        model->SetRecordChecked(previous, true);
-    } else {
-        // The list holds copies only: the record that stayed until now is one of them now, in its place.
-        model->ReplaceRecord(current.row(), const_cast<void*>(previous), true);
-    }
+    const std::ptrdiff_t previous = m_pReview->Kind(kind).KeepThisOne(static_cast<std::size_t>(index));
+    if (previous == KindReview::kNotKept)
+        return;
+    model->RecordsChanged({index, static_cast<int>(previous)});
     UpdateCurrentRow();
 }
 
 void TfmACTData::ToggleCurrentTick(DataKind kind)
 {
-    const QModelIndex current = m_kinds[KindIndex(kind)].list->currentIndex();
+    const QModelIndex current = m_kinds[kind].list->currentIndex();
     if (current.isValid())
-        m_kinds[KindIndex(kind)].model->SetChecked(current.row(), !m_kinds[KindIndex(kind)].model->IsChecked(current.row()));
+        m_kinds[kind].model->SetChecked(current.row(), !m_kinds[kind].model->IsChecked(current.row()));
 }
 
 void TfmACTData::MakeFirstRowCurrent(DataKind kind)
 {
-    QTreeView* list = m_kinds[KindIndex(kind)].list;
-    if (m_kinds[KindIndex(kind)].model->rowCount() > 0)
-        list->setCurrentIndex(m_kinds[KindIndex(kind)].model->index(0, 0));
+    QTreeView* list = m_kinds[kind].list;
+    if (m_kinds[kind].model->rowCount() > 0)
+        list->setCurrentIndex(m_kinds[kind].model->index(0, 0));
 }
 
 void TfmACTData::UpdateCurrentRow()
 {
     const DataKind kind = CurrentKind();
     void* record = IsKindShown(kind) ? CurrentRecord(kind) : nullptr;
-    const void* kept = record ? m_pData->Groups(kind).KeptOf(record) : nullptr;
-    pCompare->ShowRecords(KindIndex(kind), record, kept == record ? nullptr : kept, AppSettings);
+    const void* kept = record ? m_pReview->Kind(kind).KeptOf(record) : nullptr;
+    pCompare->ShowRecords(kind, record, kept == record ? nullptr : kept, AppSettings);
     btnKeep->setEnabled(kept && kept != record);
 }
 
@@ -742,17 +666,17 @@ void TfmACTData::ApplyFilter(DataKind kind, const QString& text)
 {
     // One list is narrowed at a time: the one in view.
     if (m_filteredKind != kind)
-        m_kinds[KindIndex(m_filteredKind)].model->SetFilter(QString());
+        m_kinds[m_filteredKind].model->SetFilter(QString());
     m_filteredKind = kind;
-    DupListModel* model = m_kinds[KindIndex(kind)].model;
+    DupListModel* model = m_kinds[kind].model;
     if (model->Filter() == text)
         return;
-    const int current = model->IndexAt(m_kinds[KindIndex(kind)].list->currentIndex().row());
+    const int current = model->IndexAt(m_kinds[kind].list->currentIndex().row());
     model->SetFilter(text);
     // The current record stays current when it is still shown.
     const int row = model->RowOfIndex(current);
     if (row >= 0)
-        m_kinds[KindIndex(kind)].list->setCurrentIndex(model->index(row, 0));
+        m_kinds[kind].list->setCurrentIndex(model->index(row, 0));
     else
         MakeFirstRowCurrent(kind);
 }
@@ -760,8 +684,8 @@ void TfmACTData::ApplyFilter(DataKind kind, const QString& text)
 bool TfmACTData::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        for (int i = 0; i < kKindCount; ++i) {
-            if (watched != m_kinds[i].list)
+        for (const RecordKind kind : kAllRecordKinds) {
+            if (watched != m_kinds[kind].list)
                 continue;
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() & ~Qt::KeypadModifier)
@@ -769,10 +693,10 @@ bool TfmACTData::eventFilter(QObject* watched, QEvent* event)
             switch (key->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                OpenRecord(static_cast<DataKind>(i), CurrentRecord(static_cast<DataKind>(i)));
+                OpenRecord(kind, CurrentRecord(kind));
                 return true;
             case Qt::Key_Space:
-                ToggleCurrentTick(static_cast<DataKind>(i));
+                ToggleCurrentTick(kind);
                 return true;
             default:
                 return false;
@@ -789,7 +713,7 @@ void TfmACTData::hideEvent(QHideEvent* event)
     if (isHidden()) {
         for (KindControls& kind : m_kinds)
             kind.model->Clear();
-        pCompare->ShowRecords(KindIndex(kAddr), nullptr, nullptr, AppSettings);
+        pCompare->ShowRecords(kAddr, nullptr, nullptr, AppSettings);
     }
     QWidget::hideEvent(event);
 }

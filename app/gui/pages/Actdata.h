@@ -5,9 +5,8 @@
 #include <QWidget>
 
 class ComparePane;
-class CxList;
 class DupListModel;
-class LoadedData;
+class Review;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,10 +15,11 @@ class QSplitter;
 class QTabWidget;
 class QTreeView;
 
-// Page 1 of the wizard: the duplicates of each chosen kind, ticked, for the user to review, with the
-// current row's record beside the record that stays for its group. A kind's list can show all of its
-// records instead, be narrowed by a search text, and any member of a group can be made the one that
-// stays; the ticks go into the records and the deletion lists when the wizard moves on.
+// Page 1 of the wizard: a view of the review (Review.h) of each chosen kind: its duplicates, ticked as
+// they start, with the current row's record beside the record that stays for its group. A kind's list
+// can show all of its records instead, be narrowed by a search text, and any member of a group can be
+// made the one that stays; the user's ticks and choices go to the review, which commits them into the
+// records and the deletion lists when the wizard moves on.
 class TfmACTData : public QWidget
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
     static constexpr DataKind kNote = RecordKind::Notes;
     static constexpr int kKindCount = kRecordKindCount;
 
-    TfmACTData(LoadedData* data, QWidget* parent);
+    TfmACTData(Review* review, QWidget* parent);
 
     // false: show the chosen kinds' tabs, regroup and list the duplicates; true. true: when records are
     // ticked, asks whether to delete them; on Yes CommitChecks and true, on No false with every tick as
@@ -74,7 +74,7 @@ public:
 
     bool IsKindShown(DataKind kind) const;
     DataKind CurrentKind() const;
-    DupListModel* GetListModel(DataKind kind) const { return m_kinds[KindIndex(kind)].model; }
+    DupListModel* GetListModel(DataKind kind) const { return m_kinds[kind].model; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,8 +90,7 @@ private:
         QLabel* countLabel = nullptr;
     };
 
-    template <class Record, class Util> void FillKindList(DataKind kind, Util* util, CxList* dupList, bool dupsOnly);
-    template <class Record> void CommitKind(DataKind kind, CxList* dupList);
+    void FillKindList(DataKind kind, bool dupsOnly);
     // The record of the list's selected item, or null.
     void* SelectedRecord(DataKind kind) const;
     void* CurrentRecord(DataKind kind) const;
@@ -102,10 +101,10 @@ private:
     void UpdateCurrentRow();
     void ApplyFilter(DataKind kind, const QString& text);
 
-    LoadedData* m_pData;
+    Review* m_pReview;
 
     QTabWidget* pData = nullptr;
-    KindControls m_kinds[kKindCount];
+    PerKind<KindControls> m_kinds;
     QLineEdit* edtFind = nullptr;
     QSplitter* pSplit = nullptr;
     ComparePane* pCompare = nullptr;

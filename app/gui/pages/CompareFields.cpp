@@ -316,23 +316,18 @@ template <std::size_t N> constexpr CompareFieldTable TableOf(const CompareField 
     return CompareFieldTable{fields, N};
 }
 
-const CompareFieldTable kTables[kKindCount] = {
+const PerKind<CompareFieldTable> kTables{{
     TableOf(kContactFields),
     TableOf(kEventFields),
     TableOf(kTaskFields),
     TableOf(kNoteFields),
-};
+}};
 
 } // namespace
 
-const CompareFieldTable* FieldsOfKind(int kind)
+const CompareFieldTable& FieldsOfKind(RecordKind kind)
 {
-    return kind >= 0 && kind < kKindCount ? &kTables[kind] : nullptr;
-}
-
-const RuleTable* RulesOfKind(int kind)
-{
-    return kind >= 0 && kind < kKindCount ? &KindInfo(static_cast<RecordKind>(kind)).rules() : nullptr;
+    return kTables[kind];
 }
 
 } // namespace compare

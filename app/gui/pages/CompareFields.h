@@ -9,8 +9,7 @@
 #include <QString>
 
 #include <cstddef>
-
-struct RuleTable;
+#include <span>
 
 namespace compare {
 
@@ -30,6 +29,7 @@ public:
 
     const std::size_t* begin() const { return m_offsets; }
     const std::size_t* end() const { return m_offsets + m_count; }
+    std::span<const std::size_t> span() const { return {m_offsets, m_count}; }
 
 private:
     std::size_t m_offsets[kCapacity];
@@ -50,11 +50,6 @@ struct CompareFieldTable
     std::size_t count;
 };
 
-// Kinds by their index in the order of the kinds (KindIndex).
-constexpr int kKindCount = kRecordKindCount;
-
-// Null for a kind outside 0 to 3.
-const CompareFieldTable* FieldsOfKind(int kind);
-const RuleTable* RulesOfKind(int kind);
+const CompareFieldTable& FieldsOfKind(RecordKind kind);
 
 } // namespace compare

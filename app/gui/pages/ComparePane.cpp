@@ -45,70 +45,6 @@ QString OneLine(const QString& text)
     return line;
 }
 
-// Equal when only ASCII letters differ in case, as the rules fold them when CaseSensitive is off.
-bool EqualFoldingAscii(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t ca = a.at(i).unicode();
-        char16_t cb = b.at(i).unicode();
-        if (ca >= u'a' && ca <= u'z')
-            ca -= u'a' - u'A';
-        if (cb >= u'a' && cb <= u'z')
-            cb -= u'a' - u'A';
-        if (ca != cb)
-            return false;
-    }
-    return true;
-}
-
-// Every field the kind's rule groups compare under the settings.
-std::vector<const RuleField*> ActiveRuleFields(int kind, const AppSettingsData& settings)
-{
-    std::vector<const RuleField*> fields;
-    const RuleTable* rules = RulesOfKind(kind);
-    if (!rules)
-        return fields;
-    const BoundRules bound = BindRules(*rules, settings);
-    for (std::size_t g = 0; g < rules->count; ++g) {
-        if (!bound.GroupOn(g))
-            continue;
-        const RuleGroup& group = rules->groups[g];
-        for (std::size_t i = 0; i < group.count; ++i)
-            fields.push_back(&group.fields[i]);
-    }
-    return fields;
-}
-
-// The options that make a row's compared fields equal where they differ as stored; 0 when the row's
-// fields are equal without them or differ even with them. Named are the options a field cannot do
-// without, or, where any one of several would do, all of them.
-unsigned OptionsMakingEqual(const std::vector<const RuleField*>& ruled, const CompareField& field, const void* record,
-                            const void* kept, const AppSettingsData& settings)
-{
-    const unsigned options = NearMatchOptions(settings);
-    unsigned used = 0;
-    for (const std::size_t offset : field.offsets) {
-        const auto rule =
-            std::find_if(ruled.begin(), ruled.end(), [&](const RuleField* f) { return f->offset == offset; });
-        if (rule == ruled.end())
-            continue;
-        if (!RuleFieldEqual(**rule, record, kept, options, settings))
-            return 0;
-        if (RuleFieldEqual(**rule, record, kept, 0, settings))
-            continue;
-        const unsigned reaching = options & (*rule)->reachedBy;
-        unsigned needed = 0;
-        for (unsigned option = 1; option <= reaching; option <<= 1) {
-            if ((reaching & option) && !RuleFieldEqual(**rule, record, kept, options & ~option, settings))
-                needed |= option;
-        }
-        used |= needed ? needed : reaching;
-    }
-    return used;
-}
-
 // "Equal when ...", naming the options in the order they apply.
 QString NearTip(unsigned options)
 {
@@ -336,37 +272,35 @@ ComparePane::ComparePane(QWidget* parent) : QWidget(parent)
     layout->addWidget(lblCompareLegend);
 
     // Without a record no setting is read.
-    ShowRecords(0, nullptr, nullptr, AppSettingsData{});
+    ShowRecords(RecordKind::Contacts, nullptr, nullptr, AppSettingsData{});
 }
 
-void ComparePane::ShowRecords(int kind, const void* record, const void* kept, const AppSettingsData& settings)
+void ComparePane::ShowRecords(RecordKind kind, const void* record, const void* kept, const AppSettingsData& settings)
 {
     if (!record || kept == record)
         kept = nullptr;
     std::vector<Row> rows;
-    const CompareFieldTable* fields = FieldsOfKind(kind);
-    if (record && fields) {
-        const std::vector<const RuleField*> ruled = ActiveRuleFields(kind, settings);
-        rows.reserve(fields->count);
-        for (std::size_t i = 0; i < fields->count; ++i) {
-            const CompareField& field = fields->fields[i];
+    if (record) {
+        const CompareFieldTable& fields = FieldsOfKind(kind);
+        const RuleTable& rules = KindInfo(kind).rules();
+        const FieldTable& stored = KindInfo(kind).fields();
+        rows.reserve(fields.count);
+        for (std::size_t i = 0; i < fields.count; ++i) {
+            const CompareField& field = fields.fields[i];
+            const FieldsVerdict verdict = JudgeFields(rules, stored, field.offsets.span(), record, kept, settings);
             Row row;
             row.record = field.text(record);
             if (kept)
                 row.kept = field.text(kept);
-            row.ruled = std::any_of(field.offsets.begin(), field.offsets.end(), [&](std::size_t offset) {
-                return std::any_of(ruled.begin(), ruled.end(), [&](const RuleField* f) { return f->offset == offset; });
-            });
+            row.ruled = verdict.compared;
             if (row.record.isEmpty() && row.kept.isEmpty() && !row.ruled)
                 continue;
             row.label = QString::fromLatin1(field.label);
             row.recordLine = OneLine(row.record);
             row.keptLine = OneLine(row.kept);
-            row.differs = kept && row.record != row.kept;
-            row.caseOnly =
-                row.differs && row.ruled && !settings.CaseSensitive && EqualFoldingAscii(row.record, row.kept);
-            if (row.differs && row.ruled)
-                row.nearOptions = OptionsMakingEqual(ruled, field, record, kept, settings);
+            row.differs = verdict.differ;
+            row.caseOnly = verdict.caseOnly;
+            row.nearOptions = verdict.options;
             rows.push_back(std::move(row));
         }
     }

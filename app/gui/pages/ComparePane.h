@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordKinds.h"
+
 #include <QWidget>
 
 struct AppSettingsData;
@@ -33,12 +35,11 @@ public:
 
     explicit ComparePane(QWidget* parent = nullptr);
 
-    // kind: 0 contacts (ContactRecord), 1 calendar (CalendarRecord), 2 tasks (TaskRecord), 3 notes (NoteRecord).
-    // `record` left, `kept` right (the record that stays). kept null: only the record (a row that is not a
+    // `record` (of the kind's record type) left, `kept` right (the record that stays). kept null: only the record (a row that is not a
     // duplicate, or the record that stays itself). record null: empty pane. kept == record: only the record.
     // The rule marks and the near-duplicate marks follow `settings`, the settings the grouping ran under;
     // nothing of them is kept, so changed settings show at the next call.
-    void ShowRecords(int kind, const void* record, const void* kept, const AppSettingsData& settings);
+    void ShowRecords(RecordKind kind, const void* record, const void* kept, const AppSettingsData& settings);
 
 private:
     QTreeView* lvCompare = nullptr;

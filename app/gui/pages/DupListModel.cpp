@@ -1,5 +1,7 @@
 #include "gui/pages/DupListModel.h"
 
+#include "core/Review.h"
+
 #include <algorithm>
 
 namespace {
@@ -29,6 +31,11 @@ bool ContainsFolded(std::string_view haystack, const QByteArray& needle)
     return false;
 }
 
+std::size_t RecordCountOf(const ReviewRows* rows)
+{
+    return rows ? rows->Count() : 0;
+}
+
 } // namespace
 
 DupListModel::DupListModel(const Column* columns, int columnCount, QObject* parent)
@@ -36,12 +43,10 @@ DupListModel::DupListModel(const Column* columns, int columnCount, QObject* pare
 {
 }
 
-void DupListModel::SetRecords(std::vector<void*> records, bool ticked)
+void DupListModel::Show(ReviewRows* rows)
 {
     beginResetModel();
-    m_records = std::move(records);
-    m_checks.assign(m_records.size(), ticked ? 1 : 0);
-    m_indexOf.clear();
+    m_records = rows;
     m_filtered = false;
     m_rows.clear();
     endResetModel();
@@ -52,9 +57,13 @@ void DupListModel::SetRecords(std::vector<void*> records, bool ticked)
     }
 }
 
-void DupListModel::Clear()
+void DupListModel::RecordsChanged(std::initializer_list<int> indexes)
 {
-    SetRecords({}, false);
+    for (const int index : indexes) {
+        const int row = RowOfIndex(index);
+        if (row >= 0)
+            emit dataChanged(this->index(row, 0), this->index(row, m_columnCount - 1));
+    }
 }
 
 void DupListModel::SetAllChecked(bool ticked)
@@ -63,9 +72,9 @@ void DupListModel::SetAllChecked(bool ticked)
         return;
     if (m_filtered) {
         for (std::uint32_t index : m_rows)
-            m_checks[index] = ticked ? 1 : 0;
+            m_records->SetTicked(index, ticked);
     } else {
-        std::fill(m_checks.begin(), m_checks.end(), ticked ? 1 : 0);
+        m_records->SetAllTicked(ticked);
     }
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
@@ -74,24 +83,10 @@ bool DupListModel::SetChecked(int row, bool ticked)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    m_checks[RecordIndex(row)] = ticked ? 1 : 0;
+    m_records->SetTicked(RecordIndex(row), ticked);
     const QModelIndex cell = index(row, 0);
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
     return true;
-}
-
-void DupListModel::ReplaceRecord(int row, void* record, bool ticked)
-{
-    if (row < 0 || row >= rowCount())
-        return;
-    const std::size_t at = RecordIndex(row);
-    if (!m_indexOf.empty()) {
-        m_indexOf.erase(m_records[at]);
-        m_indexOf[record] = static_cast<std::uint32_t>(at);
-    }
-    m_records[at] = record;
-    m_checks[at] = ticked ? 1 : 0;
-    emit dataChanged(index(row, 0), index(row, m_columnCount - 1));
 }
 
 void DupListModel::SetFilter(const QString& text)
@@ -111,11 +106,11 @@ void DupListModel::SetFilter(const QString& text)
         std::vector<std::uint32_t> rows;
         if (narrowing) {
             for (std::uint32_t index : m_rows)
-                if (Matches(m_records[index], needle))
+                if (Matches(m_records->Record(index), needle))
                     rows.push_back(index);
         } else {
-            for (std::size_t index = 0; index < m_records.size(); ++index)
-                if (Matches(m_records[index], needle))
+            for (std::size_t index = 0; index < RecordCountOf(m_records); ++index)
+                if (Matches(m_records->Record(index), needle))
                     rows.push_back(static_cast<std::uint32_t>(index));
         }
         m_rows = std::move(rows);
@@ -135,32 +130,41 @@ bool DupListModel::Matches(const void* record, const QByteArray& needle) const
     return false;
 }
 
+bool DupListModel::IsChecked(int row) const
+{
+    return m_records->Ticked(RecordIndex(row));
+}
+
+int DupListModel::RecordCount() const
+{
+    return static_cast<int>(RecordCountOf(m_records));
+}
+
+void* DupListModel::Record(int index) const
+{
+    return m_records->Record(static_cast<std::size_t>(index));
+}
+
+bool DupListModel::IsRecordChecked(int index) const
+{
+    return m_records->Ticked(static_cast<std::size_t>(index));
+}
+
 void* DupListModel::RecordAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    return m_records[RecordIndex(row)];
-}
-
-int DupListModel::IndexOf(const void* record) const
-{
-    if (m_indexOf.empty()) {
-        m_indexOf.reserve(m_records.size());
-        for (std::size_t i = 0; i < m_records.size(); ++i)
-            m_indexOf.emplace(m_records[i], static_cast<std::uint32_t>(i));
-    }
-    const auto at = m_indexOf.find(record);
-    return at == m_indexOf.end() ? -1 : static_cast<int>(at->second);
+    return m_records->Record(RecordIndex(row));
 }
 
 int DupListModel::RowOf(const void* record) const
 {
-    return RowOfIndex(IndexOf(record));
+    return m_records ? RowOfIndex(static_cast<int>(m_records->RowOf(record))) : -1;
 }
 
 int DupListModel::RowOfIndex(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_records.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= RecordCountOf(m_records))
         return -1;
     if (!m_filtered)
         return index;
@@ -169,25 +173,11 @@ int DupListModel::RowOfIndex(int index) const
                                                                             : -1;
 }
 
-bool DupListModel::SetRecordChecked(const void* record, bool ticked)
-{
-    const int index = IndexOf(record);
-    if (index < 0)
-        return false;
-    m_checks[static_cast<std::size_t>(index)] = ticked ? 1 : 0;
-    const int row = RowOf(record);
-    if (row >= 0) {
-        const QModelIndex cell = this->index(row, 0);
-        emit dataChanged(cell, cell, {Qt::CheckStateRole});
-    }
-    return true;
-}
-
 int DupListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(m_filtered ? m_rows.size() : m_records.size());
+    return static_cast<int>(m_filtered ? m_rows.size() : RecordCountOf(m_records));
 }
 
 int DupListModel::columnCount(const QModelIndex& parent) const
@@ -203,12 +193,12 @@ QVariant DupListModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole: {
-        const void* record = m_records[at];
+        const void* record = m_records->Record(at);
         return record ? m_columns[column].text(record) : QString();
     }
     case Qt::CheckStateRole:
         if (column == 0)
-            return m_checks[at] ? Qt::Checked : Qt::Unchecked;
+            return m_records->Ticked(at) ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
         return {};

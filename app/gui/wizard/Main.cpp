@@ -175,7 +175,7 @@ void TfmMain::CreatePages()
 {
     auto* clientLayout = static_cast<QGridLayout*>(pClient->layout());
     m_pSource = new TfmACTSource(&m_session, pClient);
-    m_pData = new TfmACTData(&m_session.Data(), pClient);
+    m_pData = new TfmACTData(&m_session.GetReview(), pClient);
     m_pClean = new TfmACTClean(&m_session, pClient);
     connect(m_pClean, &TfmACTClean::backRequested, this, [this] { SetPage(0); });
     connect(m_pClean, &TfmACTClean::workStarted, this, &TfmMain::BeginWork);

@@ -1,0 +1,276 @@
+#include "core/Review.h"
+
+#include "ACT/CxACTAddr.h"
+#include "ACT/CxACTDate.h"
+#include "ACT/CxACTNote.h"
+#include "ACT/CxACTTask.h"
+#include "core/LoadedData.h"
+#include "misc/CxList.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+bool Contains(const std::vector<const void*>& sorted, const void* record)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), record, std::less<const void*>());
+}
+
+std::vector<const void*> Sorted(std::vector<const void*> records)
+{
+    std::sort(records.begin(), records.end(), std::less<const void*>());
+    return records;
+}
+
+} // namespace
+
+bool DeletionPlan::Empty() const
+{
+    return std::all_of(kinds.begin(), kinds.end(), [](const auto& planned) { return planned.empty(); });
+}
+
+void ReviewRows::Assign(std::vector<void*> records, bool ticked)
+{
+    m_records = std::move(records);
+    m_ticks.assign(m_records.size(), ticked ? 1 : 0);
+}
+
+void ReviewRows::SetAllTicked(bool ticked)
+{
+    std::fill(m_ticks.begin(), m_ticks.end(), ticked ? 1 : 0);
+}
+
+void ReviewRows::Replace(std::size_t row, void* record, bool ticked)
+{
+    m_records[row] = record;
+    m_ticks[row] = ticked ? 1 : 0;
+}
+
+std::ptrdiff_t ReviewRows::RowOf(const void* record) const
+{
+    const auto at = std::find(m_records.begin(), m_records.end(), record);
+    return at == m_records.end() ? -1 : at - m_records.begin();
+}
+
+bool KindReview::Regroup(const AppSettingsData& settings)
+{
+    CxList* list = m_data->DupList(m_kind);
+    if (!m_data->Util(m_kind) || !list) {
+        Clear();
+        return false;
+    }
+    m_data->Visit(m_kind, [&](auto& util) {
+        using Record = typename std::remove_reference_t<decltype(util)>::Record;
+        std::vector<Record*> kept;
+        FindDuplicates(util.GetManager(), list, &kept, settings);
+        m_groups = DupGroups(list, std::vector<const void*>(kept.begin(), kept.end()));
+    });
+    return true;
+}
+
+void KindReview::ListDuplicates()
+{
+    std::vector<void*> records;
+    m_all = false;
+    CxList* list = m_data->DupList(m_kind);
+    if (list) {
+        records.reserve(list->GetCount());
+        // The copies as the groups hold them now: a record made the one that stays has left them, and the
+        // one that stayed before has taken its place. The list itself changes only when the ticks are
+        // committed.
+        for (std::size_t g = 0; g < m_groups.GroupCount(); ++g) {
+            const auto group = m_groups.Group(g);
+            for (std::size_t m = 1; m < group.size(); ++m)
+                records.push_back(const_cast<void*>(group[m]));
+        }
+        std::size_t index = 0;
+        for (void* record = list->GetFirst(); record; record = list->GetNext(), ++index)
+            if (index >= records.size())
+                records.push_back(record);
+    }
+    m_rows.Assign(std::move(records), false);
+    for (std::size_t row = 0; row < m_rows.Count(); ++row)
+        m_rows.SetTicked(row, StartsTicked(m_rows.Record(row)));
+}
+
+void KindReview::ListAll()
+{
+    std::vector<void*> records;
+    m_all = true;
+    if (m_data->Util(m_kind)) {
+        m_data->Visit(m_kind, [&](auto& util) {
+            using Record = typename std::remove_reference_t<decltype(util)>::Record;
+            auto* manager = util.GetManager();
+            records.reserve(manager ? manager->GetEntryCount() : 0);
+            for (Record* record = FirstRecord<Record>(manager); record; record = NextRecord<Record>(manager))
+                records.push_back(record);
+        });
+    }
+    m_rows.Assign(std::move(records), false);
+}
+
+void KindReview::Clear()
+{
+    m_groups = DupGroups();
+    m_rows.Clear();
+    m_all = false;
+}
+
+bool KindReview::StartsTicked(const void*) const
+{
+    return true;
+}
+
+std::ptrdiff_t KindReview::KeepThisOne(std::size_t row)
+{
+    if (row >= m_rows.Count())
+        return kNotKept;
+    const void* previous = m_groups.KeepInstead(m_rows.Record(row));
+    if (!previous)
+        return kNotKept;
+    if (!m_all) {
+        // The list holds copies only: the record that stayed until now is one of them now, in its place.
+        m_rows.Replace(row, const_cast<void*>(previous), true);
+        return -1;
+    }
+    // Both are listed: the tick moves from one to the other.
+    m_rows.SetTicked(row, false);
+    const std::ptrdiff_t previousRow = m_rows.RowOf(previous);
+    if (previousRow >= 0)
+        m_rows.SetTicked(static_cast<std::size_t>(previousRow), true);
+    return previousRow;
+}
+
+std::size_t KindReview::DuplicateCount() const
+{
+    const CxList* list = m_data->DupList(m_kind);
+    return list ? list->GetCount() : 0;
+}
+
+std::size_t KindReview::RecordTotal() const
+{
+    if (!m_data->Util(m_kind))
+        return 0;
+    return m_data->Visit(m_kind, [](auto& util) -> std::size_t {
+        const auto* manager = util.GetManager();
+        return manager ? manager->GetEntryCount() : 0;
+    });
+}
+
+std::vector<PlannedDeletion> KindReview::PlanOf(const std::vector<void*>& order,
+                                                const std::vector<const void*>& going) const
+{
+    // What stays of a group is its first member that does not go: found once per group, so that ticking
+    // every member of a large group costs no more than its size.
+    std::vector<const void*> staysOf(m_groups.GroupCount(), nullptr);
+    std::vector<std::uint8_t> known(m_groups.GroupCount(), 0);
+    std::vector<PlannedDeletion> plan;
+    plan.reserve(order.size());
+    for (void* record : order) {
+        const std::ptrdiff_t g = m_groups.GroupIndexOf(record);
+        if (g < 0) {
+            plan.push_back({record, nullptr, PlanReason::NoCopies});
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(g);
+        if (!known[index]) {
+            const auto group = m_groups.Group(index);
+            const auto at = std::find_if(group.begin(), group.end(),
+                                         [&](const void* member) { return !Contains(going, member); });
+            staysOf[index] = at != group.end() ? *at : nullptr;
+            known[index] = 1;
+        }
+        plan.push_back({record, staysOf[index], staysOf[index] ? PlanReason::Copy : PlanReason::LastOfGroup});
+    }
+    return plan;
+}
+
+TickSummary KindReview::Summary() const
+{
+    std::vector<void*> ticked;
+    for (std::size_t row = 0; row < m_rows.Count(); ++row)
+        if (m_rows.Ticked(row) && m_rows.Record(row))
+            ticked.push_back(m_rows.Record(row));
+    TickSummary summary;
+    summary.ticked = ticked.size();
+    std::vector<std::uint8_t> counted(m_groups.GroupCount(), 0);
+    for (const PlannedDeletion& planned : PlanOf(ticked, Sorted(std::vector<const void*>(ticked.begin(), ticked.end())))) {
+        if (planned.why == PlanReason::NoCopies) {
+            ++summary.withoutCopies;
+        } else if (planned.why == PlanReason::LastOfGroup) {
+            auto& seen = counted[static_cast<std::size_t>(m_groups.GroupIndexOf(planned.record))];
+            summary.groupsLeftEmpty += seen ? 0 : 1;
+            seen = 1;
+        }
+    }
+    return summary;
+}
+
+void KindReview::Commit()
+{
+    CxList* list = m_data->DupList(m_kind);
+    if (!list)
+        return;
+    VisitKind(m_kind, [&](auto types) {
+        using Record = typename decltype(types)::Record;
+        // What the list held before, sorted, so that each ticked record is looked up without walking the
+        // list. No record has two rows, so what is appended here need not be looked up again.
+        std::vector<const void*> listed;
+        listed.reserve(list->GetCount());
+        for (void* record = list->GetFirst(); record; record = list->GetNext()) {
+            static_cast<Record*>(record)->DupFlags &= ~DUP_SELECTED;
+            listed.push_back(record);
+        }
+        listed = Sorted(std::move(listed));
+        for (std::size_t row = 0; row < m_rows.Count(); ++row) {
+            auto* record = static_cast<Record*>(m_rows.Record(row));
+            if (!record)
+                continue;
+            if (m_rows.Ticked(row)) {
+                record->DupFlags |= DUP_SELECTED;
+                if (!Contains(listed, record))
+                    list->Add(record);
+            } else {
+                record->DupFlags &= ~DUP_SELECTED;
+            }
+        }
+    });
+}
+
+std::vector<PlannedDeletion> KindReview::Plan() const
+{
+    CxList* list = m_data->DupList(m_kind);
+    if (!list)
+        return {};
+    std::vector<void*> marked;
+    VisitKind(m_kind, [&](auto types) {
+        using Record = typename decltype(types)::Record;
+        for (void* record = list->GetFirst(); record; record = list->GetNext())
+            if (static_cast<const Record*>(record)->DupFlags & DUP_SELECTED)
+                marked.push_back(record);
+    });
+    return PlanOf(marked, Sorted(std::vector<const void*>(marked.begin(), marked.end())));
+}
+
+Review::Review(LoadedData& data)
+    : m_data(&data),
+      m_kinds{{KindReview(data, RecordKind::Contacts), KindReview(data, RecordKind::Calendar),
+               KindReview(data, RecordKind::Tasks), KindReview(data, RecordKind::Notes)}}
+{
+}
+
+void Review::Clear()
+{
+    for (KindReview& kind : m_kinds)
+        kind.Clear();
+}
+
+DeletionPlan Review::Plan(std::int32_t kinds) const
+{
+    DeletionPlan plan;
+    for (const RecordKind kind : kAllRecordKinds)
+        if (IsChosen(kind, kinds))
+            plan.kinds[kind] = m_kinds[kind].Plan();
+    return plan;
+}

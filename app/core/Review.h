@@ -1,0 +1,153 @@
+#pragma once
+
+// The review of one load, without a window: for each kind the groups of duplicates (the record that stays
+// first, its copies after it), the records listed for the user with a tick each, Keep This One, and the
+// deletion plan the ticks yield. The wizard's review page shows it and sends the user's actions to it;
+// velloran-scan builds the same one, so the two can never disagree on what starts ticked.
+//
+// A kind lists either its duplicates (the copies of every group as the groups hold them now, ticked as
+// they start) or all of its records (none ticked). Leaving the review commits the ticks into the records
+// and the kind's deletion list, from which the plan is made.
+
+#include "core/DupGroup.h"
+#include "core/RecordKinds.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class LoadedData;
+struct AppSettingsData;
+
+// Why a planned record goes, and what that leaves of its group.
+enum class PlanReason
+{
+    Copy,        // a copy of `stays`, which remains
+    LastOfGroup, // every member of its group goes, so none of them remains
+    NoCopies,    // no other record equals it: it is in no group
+};
+
+struct PlannedDeletion
+{
+    void* record;
+    // The first member of its group that does not go; null when none remains or it is in no group.
+    const void* stays;
+    PlanReason why;
+};
+
+// What the user's ticks ask for, per kind in the order of its deletion list.
+struct DeletionPlan
+{
+    PerKind<std::vector<PlannedDeletion>> kinds;
+    bool Empty() const;
+};
+
+// What the ticks of a kind would delete, for the question before a deletion.
+struct TickSummary
+{
+    std::size_t ticked = 0;
+    std::size_t groupsLeftEmpty = 0; // groups every member of which is ticked
+    std::size_t withoutCopies = 0;   // ticked records in no group
+};
+
+// The records a kind lists for the user, each with its tick, in list order.
+class ReviewRows
+{
+public:
+    void Assign(std::vector<void*> records, bool ticked);
+    void Clear() { Assign({}, false); }
+
+    std::size_t Count() const { return m_records.size(); }
+    void* Record(std::size_t row) const { return m_records[row]; }
+    bool Ticked(std::size_t row) const { return m_ticks[row] != 0; }
+    void SetTicked(std::size_t row, bool ticked) { m_ticks[row] = ticked ? 1 : 0; }
+    void SetAllTicked(bool ticked);
+    void Replace(std::size_t row, void* record, bool ticked);
+    // The row that lists the record; -1 when none does.
+    std::ptrdiff_t RowOf(const void* record) const;
+
+private:
+    std::vector<void*> m_records;
+    std::vector<std::uint8_t> m_ticks;
+};
+
+class KindReview
+{
+public:
+    KindReview(LoadedData& data, RecordKind kind) : m_data(&data), m_kind(kind) {}
+
+    RecordKind Kind() const { return m_kind; }
+
+    // The grouping pass under `settings` into the kind's deletion list; ListDuplicates shows its result.
+    // False, with nothing grouped or listed, when the kind has no data (no utility or no deletion list).
+    bool Regroup(const AppSettingsData& settings);
+    // The copies of every group as the groups hold them now, then whatever else the deletion list holds
+    // (records ticked in the full view and committed), each ticked as it starts.
+    void ListDuplicates();
+    // Every loaded record in load order, none ticked.
+    void ListAll();
+    // Lists nothing and forgets the groups: for when the records are about to go.
+    void Clear();
+    bool ListsAll() const { return m_all; }
+
+    // What the kind lists now; the user's ticks go straight into it.
+    ReviewRows& Rows() { return m_rows; }
+    const ReviewRows& Rows() const { return m_rows; }
+
+    // Makes the record of `row` the one that stays in its group. The one that stayed until now takes the
+    // row's place among the copies: in the duplicates view it replaces the row's record, ticked; in the
+    // full view the tick moves from the row to the one that stayed. Returns the row of the one that stayed
+    // in the full view (-1 in the duplicates view); nothing changes, and -2 is returned, for a record in
+    // no group or one that stays already.
+    std::ptrdiff_t KeepThisOne(std::size_t row);
+    static constexpr std::ptrdiff_t kNotKept = -2;
+
+    // The record that stays in the record's group (the record itself when it stays); null when in none.
+    const void* KeptOf(const void* record) const { return m_groups.KeptOf(record); }
+    const DupGroups& Groups() const { return m_groups; }
+
+    // The kind's deletion list's count, and the number of loaded records.
+    std::size_t DuplicateCount() const;
+    std::size_t RecordTotal() const;
+
+    // What the current ticks would delete.
+    TickSummary Summary() const;
+    // Writes the ticks into the records (DUP_SELECTED set or cleared for every listed record) and appends
+    // each ticked record that is not in the deletion list yet. Every record of the list before has its
+    // mark cleared first, so one that left the copies through Keep This One keeps no older mark.
+    void Commit();
+    // The committed records (in the deletion list, marked DUP_SELECTED) in list order, each with what stays
+    // of its group and why it goes.
+    std::vector<PlannedDeletion> Plan() const;
+
+private:
+    // Whether a listed copy starts ticked.
+    bool StartsTicked(const void* record) const;
+    // For each record in `going` (sorted), the plan entry; in the order of `order`.
+    std::vector<PlannedDeletion> PlanOf(const std::vector<void*>& order, const std::vector<const void*>& going) const;
+
+    LoadedData* m_data;
+    RecordKind m_kind;
+    DupGroups m_groups;
+    ReviewRows m_rows;
+    bool m_all = false;
+};
+
+class Review
+{
+public:
+    explicit Review(LoadedData& data);
+
+    KindReview& Kind(RecordKind kind) { return m_kinds[kind]; }
+    const KindReview& Kind(RecordKind kind) const { return m_kinds[kind]; }
+    LoadedData& Data() const { return *m_data; }
+
+    // Forgets every group and list, before the records they point at go.
+    void Clear();
+    // The plan of the chosen kinds (AppFlag bits), after their ticks were committed.
+    DeletionPlan Plan(std::int32_t kinds) const;
+
+private:
+    LoadedData* m_data;
+    PerKind<KindReview> m_kinds;
+};
