@@ -61,7 +61,8 @@ protected:
     {
         Notes().Commit();
         std::vector<std::string> plan;
-        for (const PlannedDeletion& planned : review.Plan(KIND_NOTE).kinds[RecordKind::Notes]) {
+        const DeletionPlan deletion = review.Plan(KIND_NOTE);
+        for (const PlannedDeletion& planned : deletion.kinds[RecordKind::Notes]) {
             const char* why = planned.why == PlanReason::Copy          ? "copy"
                               : planned.why == PlanReason::LastOfGroup ? "last-of-group"
                                                                        : "no-copies";
