@@ -3,7 +3,7 @@
 // The four kinds of records, as one type and one table: everything that loops over the kinds, or needs a
 // kind's flag, names, exchange files, rules or stored fields, takes them from here.
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <array>
 #include <cstdint>

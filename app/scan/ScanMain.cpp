@@ -5,11 +5,13 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
 #include "core/CleanupSession.h"
 #include "core/DateText.h"
 #include "core/DeletionBackup.h"
 #include "core/DupGroup.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
@@ -285,19 +287,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    char dataFolder[260] = {};
-    if (GetDataFolder(dataFolder)) {
-        SweepStaleTempFiles(dataFolder);
-        SettingsFile.SetPath((std::string(dataFolder) + kSettingsFileName).c_str());
-        DebugLog.SetFolder(dataFolder);
-    } else {
+    if (!StartUp()) {
         // The scan needs no data folder of its own, but a user should hear why the settings are not read.
         std::fprintf(stderr, "velloran-scan: %s The scan goes on with the default settings.\n",
                      NoDataFolderText().c_str());
     }
-    LoadSettings();
-    DebugLog.SetEnabled(AppSettings.EnableDebug);
-    DebugLog.SetLevel(AppSettings.LogLevel);
     if (options->caseSensitive)
         AppSettings.CaseSensitive = *options->caseSensitive;
     if (options->match) {

@@ -3,7 +3,7 @@
 #include "gui/pages/ComparePane.h"
 
 #include "ACT/ACTRecords.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 
-#include "core/Apputil.h"
+#include "core/Base64.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 
