@@ -8,7 +8,7 @@
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
 #include "DemoDb.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 

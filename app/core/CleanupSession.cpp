@@ -5,6 +5,7 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
+#include "core/AppFolders.h"
 #include "core/DupGroup.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"

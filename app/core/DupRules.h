@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <cstddef>
 #include <cstdint>

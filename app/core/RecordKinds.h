@@ -5,7 +5,7 @@
 // kind's own record or utility type is written once as a generic function and reaches the kind through
 // VisitKind, the one place that turns a kind into its types.
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <array>
 #include <cstdint>

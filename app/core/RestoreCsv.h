@@ -8,7 +8,7 @@
 // recurrence without end empty. Every other value is written exactly as stored, untrimmed: a restore must
 // bring back what was there, so a value the windows have no word for keeps its number.
 
-#include "core/DeletionBackup.h"
+#include "core/BackupKind.h"
 #include "core/RecordKinds.h"
 
 #include <cstddef>

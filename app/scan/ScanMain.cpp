@@ -1,14 +1,16 @@
-// velloran-scan: loads the chosen kinds through the helpers, groups them under the duplicate rules of the
-// settings file and prints the duplicates. It deletes nothing and never writes the settings file.
+// velloran-scan: loads the chosen kinds through the helpers, reviews them as the wizard's review page starts
+// (the duplicate rules of the settings file, the same groups and ticks) and prints the duplicates. It deletes nothing and never writes the settings file.
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
 #include "core/CleanupSession.h"
 #include "core/DateText.h"
 #include "core/DeletionBackup.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
@@ -281,19 +283,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    char dataFolder[260] = {};
-    if (GetDataFolder(dataFolder)) {
-        SweepStaleTempFiles(dataFolder);
-        SettingsFile.SetPath((std::string(dataFolder) + kSettingsFileName).c_str());
-        DebugLog.SetFolder(dataFolder);
-    } else {
+    if (!StartUp()) {
         // The scan needs no data folder of its own, but a user should hear why the settings are not read.
         std::fprintf(stderr, "velloran-scan: %s The scan goes on with the default settings.\n",
                      NoDataFolderText().c_str());
     }
-    LoadSettings();
-    DebugLog.SetEnabled(AppSettings.EnableDebug);
-    DebugLog.SetLevel(AppSettings.LogLevel);
     if (options->caseSensitive)
         AppSettings.CaseSensitive = *options->caseSensitive;
     if (options->match) {

@@ -3,10 +3,10 @@
 // rebuilt for the question and the backup, and the backup itself.
 
 #include "ACT/ACTRecords.h"
-#include "core/Apputil.h"
 #include "ACT/CommMgr.h"
 #include "core/DeletionBackup.h"
 #include "core/DupGroup.h"
+#include "core/Settings.h"
 #include "misc/CxChunkStore.h"
 #include "misc/CxTextArena.h"
 

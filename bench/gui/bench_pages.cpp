@@ -11,7 +11,6 @@
 #include "gui/wizard/Application.h"
 #include "gui/wizard/Main.h"
 
-#include "core/Apputil.h"
 #include "misc/CxList.h"
 
 #include <QCheckBox>

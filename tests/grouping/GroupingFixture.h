@@ -4,7 +4,7 @@
 
 #include "ACT/ACTRecords.h"
 #include "ACT/CommMgr.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "misc/CxList.h"
 
 #include <memory>

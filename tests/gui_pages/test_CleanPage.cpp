@@ -8,8 +8,8 @@
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTParamParser.h"
 #include "ACT/CxACTTask.h"
-#include "core/Apputil.h"
 #include "core/RestoreCsv.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

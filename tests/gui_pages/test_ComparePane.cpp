@@ -1,9 +1,11 @@
 #include "PagesFixture.h"
 
+#include "gui/pages/CompareFields.h"
 #include "gui/pages/ComparePane.h"
 
 #include "ACT/ACTRecords.h"
-#include "core/Apputil.h"
+#include "core/RecordKinds.h"
+#include "core/Settings.h"
 
 #include <QFont>
 #include <QLabel>
@@ -770,6 +772,24 @@ TEST_F(ComparePaneTest, FieldsNoViewerShowsAreComparedToo)
         EXPECT_EQ(row.kept, c.kept);
         EXPECT_EQ(row.diff, "\u2260");
         EXPECT_TRUE(row.bold);
+    }
+}
+
+// The rules judge a row by the stored fields at its offsets: an offset that is no stored field would never
+// be seen to differ.
+TEST(CompareFields, EveryRowIsMadeOfStoredFields)
+{
+    for (const RecordKind kind : kAllRecordKinds) {
+        const FieldTable& stored = KindInfo(kind).fields();
+        const compare::CompareFieldTable& rows = compare::FieldsOfKind(kind);
+        for (std::size_t i = 0; i < rows.count; ++i) {
+            for (const std::size_t offset : rows.fields[i].offsets) {
+                bool found = false;
+                for (std::size_t f = 0; f < stored.count && !found; ++f)
+                    found = stored.fields[f].offset == offset;
+                EXPECT_TRUE(found) << KindInfo(kind).word << ": " << rows.fields[i].label << " at " << offset;
+            }
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "gui/pages/DupListModel.h"
 
-#include "core/Apputil.h"
 #include "core/DupGroup.h"
+#include "core/Settings.h"
 
 #include <QLabel>
 #include <QProcess>

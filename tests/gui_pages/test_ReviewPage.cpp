@@ -5,9 +5,9 @@
 #include "gui/services/Dupoption.h"
 
 #include "ACT/CxACTNote.h"
-#include "core/Apputil.h"
 #include "core/DupGroup.h"
 #include "core/LoadedData.h"
+#include "core/Settings.h"
 #include "misc/CxList.h"
 
 #include <QApplication>

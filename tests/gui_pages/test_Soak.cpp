@@ -3,7 +3,7 @@
 
 #include "PagesFixture.h"
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -8,7 +8,7 @@
 #include "gui/services/Seams.h"
 #include "gui/services/WaitWindow.h"
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
 
     AppSettings.EnableDebug = true;
     AppSettings.LogLevel = 3;
-    TfmDebug debug(nullptr);
+    TfmDebug debug(nullptr, AppSettings);
     debug.show();
     ok &= Save(&debug, folder, "debug.png");
 

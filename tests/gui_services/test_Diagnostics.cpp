@@ -6,7 +6,8 @@
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
 
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
+#include "core/Settings.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(DiagnosticsTest, DebugDialogHasItsControlsAndTexts)
 {
-    TfmDebug dialog(nullptr);
+    TfmDebug dialog(nullptr, AppSettings);
     EXPECT_EQ(dialog.windowTitle(), "Velloran Debug Log Options");
     EXPECT_EQ(dialog.size(), QSize(554, 394));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
@@ -198,13 +199,16 @@ TEST_F(DiagnosticsTest, LevelShownAndStoredFollowTheThreeChoices)
     for (const auto& c : cases) {
         AppSettings.LogLevel = c.stored;
         AppSettings.EnableDebug = true;
-        TfmDebug dialog(nullptr);
-        auto* level = Child<QComboBox>(&dialog, "cbxLevel");
-        ASSERT_NE(level, nullptr);
-        EXPECT_EQ(level->currentIndex(), c.shownIndex) << "stored " << c.stored;
-        EXPECT_TRUE(Child<QCheckBox>(&dialog, "cbEnable")->isChecked());
-        Click(&dialog, "btnOK");
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        int result = -1;
+        g_onDialog = [&](QWidget* dialog) {
+            auto* level = Child<QComboBox>(dialog, "cbxLevel");
+            EXPECT_EQ(level ? level->currentIndex() : -1, c.shownIndex) << "stored " << c.stored;
+            EXPECT_TRUE(Child<QCheckBox>(dialog, "cbEnable")->isChecked());
+            Click(dialog, "btnOK");
+            return result = static_cast<QDialog*>(dialog)->result();
+        };
+        ShowTroubleshooting();
+        EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(AppSettings.LogLevel, c.storedOnOk) << "stored " << c.stored;
         EXPECT_EQ(DebugLog.GetLevel(), c.logLevel) << "stored " << c.stored;
         EXPECT_TRUE(DebugLog.IsEnabled());
@@ -218,16 +222,45 @@ TEST_F(DiagnosticsTest, CancelLeavesSettingsAndLogAlone)
     DebugLog.SetEnabled(true);
     DebugLog.SetLevel(1);
 
-    TfmDebug dialog(nullptr);
-    Child<QComboBox>(&dialog, "cbxLevel")->setCurrentIndex(0);
-    Child<QCheckBox>(&dialog, "cbEnable")->setChecked(false);
-    Click(&dialog, "btnCancel");
+    int result = -1;
+    g_onDialog = [&](QWidget* dialog) {
+        Child<QComboBox>(dialog, "cbxLevel")->setCurrentIndex(0);
+        Child<QCheckBox>(dialog, "cbEnable")->setChecked(false);
+        Click(dialog, "btnCancel");
+        return result = static_cast<QDialog*>(dialog)->result();
+    };
+    ShowTroubleshooting();
 
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(AppSettings.LogLevel, 1);
     EXPECT_TRUE(AppSettings.EnableDebug);
     EXPECT_EQ(DebugLog.GetLevel(), 1);
     EXPECT_TRUE(DebugLog.IsEnabled());
+}
+
+// The dialog edits the copy it was given and nothing else: AppSettings and the log change only when the
+// caller applies the copy.
+TEST_F(DiagnosticsTest, DebugDialogOkChangesOnlyItsCopy)
+{
+    AppSettings.EnableDebug = false;
+    AppSettings.LogLevel = 0;
+    const AppSettingsData before = AppSettings;
+    AppSettingsData given = AppSettings;
+    given.CaseSensitive = !given.CaseSensitive;
+    AppSettingsData expected = given;
+    expected.EnableDebug = true;
+    expected.LogLevel = 1;
+
+    TfmDebug dialog(nullptr, given);
+    Child<QCheckBox>(&dialog, "cbEnable")->setChecked(true);
+    Child<QComboBox>(&dialog, "cbxLevel")->setCurrentIndex(1);
+    Click(&dialog, "btnOK");
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.Settings() == expected);
+    EXPECT_TRUE(AppSettings == before);
+    EXPECT_FALSE(DebugLog.IsEnabled());
+    EXPECT_EQ(DebugLog.GetLevel(), 0);
 }
 
 TEST_F(DiagnosticsTest, SwitchingTheLogOffStopsDetailLinesAtOnceButNotFailures)
@@ -260,7 +293,7 @@ TEST_F(DiagnosticsTest, FolderAndLogButtonsOpenThemOrSayTheLogIsMissing)
     const std::string folder = DataFolder();
     const std::string logFile = folder + "appdebug.log";
     std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
-        {"TfmDebug", [] { return std::make_unique<TfmDebug>(nullptr); }},
+        {"TfmDebug", [] { return std::make_unique<TfmDebug>(nullptr, AppSettings); }},
         {"TfmDump", [] { return std::make_unique<TfmDump>(nullptr); }},
     };
     for (const auto& [name, make] : dialogs) {
@@ -306,7 +339,7 @@ TEST_F(DiagnosticsTest, WithoutADataFolderTheBoxesAreEmptyAndTheButtonsOff)
     testutil::writeFile(home.file("data"), "");
     platform::setUserFoldersForTesting(home.file("data") + "/velloran", home.file("Documents"));
     TfmDump dump(nullptr);
-    TfmDebug debug(nullptr);
+    TfmDebug debug(nullptr, AppSettings);
     testutil::useHome(guitest::Home());
 
     for (QDialog* dialog : {static_cast<QDialog*>(&dump), static_cast<QDialog*>(&debug)}) {

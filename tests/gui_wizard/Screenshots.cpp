@@ -7,7 +7,7 @@
 #include "gui/services/Dupoption.h"
 #include "gui/wizard/Main.h"
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "gui/services/Dupoption.h"
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -79,16 +80,24 @@ protected:
     {
         WizardTest::SetUp();
         std::memset(&AppSettings, 0, sizeof(AppSettings));
-        dialog = new TfmDupOption(nullptr);
-        dialog->show();
+        std::memset(&settings, 0, sizeof(settings));
+        Open();
     }
     void TearDown() override
     {
         delete dialog.data();
         WizardTest::TearDown();
     }
+    // A new dialog on a copy of `settings`, shown.
+    void Open()
+    {
+        delete dialog.data();
+        dialog = new TfmDupOption(nullptr, settings);
+        dialog->show();
+    }
     QCheckBox* Box(const char* name) { return Child<QCheckBox>(dialog, name); }
 
+    AppSettingsData settings;
     QPointer<TfmDupOption> dialog;
 };
 
@@ -142,8 +151,9 @@ TEST_F(DupOptionTest, EachBoxShowsItsOwnFlag)
         if (!row.flag)
             continue;
         SCOPED_TRACE(row.name);
-        std::memset(&AppSettings, 0, sizeof(AppSettings));
-        AppSettings.*row.flag = true;
+        std::memset(&settings, 0, sizeof(settings));
+        settings.*row.flag = true;
+        Open();
         dialog->Exchange(false);
         for (const BoxRow& other : kBoxes)
             EXPECT_EQ(Box(other.name)->isChecked(), other.name == row.name) << other.name;
@@ -153,8 +163,9 @@ TEST_F(DupOptionTest, EachBoxShowsItsOwnFlag)
 TEST_F(DupOptionTest, OkStoresEveryBoxAndLeavesOtherFlagsAlone)
 {
     for (auto flag : kUnboxedFlags)
-        AppSettings.*flag = true;
-    AppSettings.CaseSensitive = true;
+        settings.*flag = true;
+    settings.CaseSensitive = true;
+    Open();
     dialog->Exchange(false);
     // Every box ticked, the fixed ones included, which write back what they were given.
     for (const BoxRow& row : kBoxes)
@@ -162,16 +173,17 @@ TEST_F(DupOptionTest, OkStoresEveryBoxAndLeavesOtherFlagsAlone)
     QTest::mouseClick(Child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
 
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const AppSettingsData& stored = dialog->Settings();
     for (const BoxRow& row : kBoxes)
         if (row.flag) {
-            EXPECT_EQ(AppSettings.*row.flag, std::string(row.tab) == "tAddr") << row.name;
+            EXPECT_EQ(stored.*row.flag, std::string(row.tab) == "tAddr") << row.name;
         }
     for (auto flag : kUnboxedFlags)
-        EXPECT_TRUE(AppSettings.*flag);
-    EXPECT_TRUE(AppSettings.CaseSensitive);
+        EXPECT_TRUE(stored.*flag);
+    EXPECT_TRUE(stored.CaseSensitive);
 
     // The unbacked "Date" box starts unticked at every opening.
-    TfmDupOption again(nullptr);
+    TfmDupOption again(nullptr, stored);
     again.Exchange(false);
     EXPECT_FALSE(Child<QCheckBox>(&again, "cbAddrDate")->isChecked());
 }
@@ -180,7 +192,8 @@ TEST_F(DupOptionTest, OkWithEveryContactBoxClearedStoresZeros)
 {
     for (const BoxRow& row : kBoxes)
         if (row.flag)
-            AppSettings.*row.flag = true;
+            settings.*row.flag = true;
+    Open();
     dialog->Exchange(false);
     for (const BoxRow& row : kBoxes)
         if (std::string(row.tab) == "tAddr")
@@ -188,14 +201,15 @@ TEST_F(DupOptionTest, OkWithEveryContactBoxClearedStoresZeros)
     dialog->btnOKClick();
     for (const BoxRow& row : kBoxes)
         if (row.flag) {
-            EXPECT_EQ(AppSettings.*row.flag, std::string(row.tab) != "tAddr") << row.name;
+            EXPECT_EQ(dialog->Settings().*row.flag, std::string(row.tab) != "tAddr") << row.name;
         }
 }
 
 TEST_F(DupOptionTest, CancelChangesNothing)
 {
-    AppSettings.AddrEmail = true;
-    AppSettings.DateSubject = true;
+    settings.AddrEmail = true;
+    settings.DateSubject = true;
+    Open();
     dialog->Exchange(false);
     for (const BoxRow& row : kBoxes)
         Box(row.name)->setChecked(!Box(row.name)->isChecked());
@@ -203,7 +217,7 @@ TEST_F(DupOptionTest, CancelChangesNothing)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     for (const BoxRow& row : kBoxes)
         if (row.flag) {
-            EXPECT_EQ(AppSettings.*row.flag,
+            EXPECT_EQ(dialog->Settings().*row.flag,
                       row.flag == &AppSettingsData::AddrEmail || row.flag == &AppSettingsData::DateSubject)
                 << row.name;
         }
@@ -251,12 +265,16 @@ TEST_F(DupOptionTest, MatchOptionsFormTheirGroupOnTheContactsTab)
 // Each option box shows its own flag, its mnemonic switches it from the keyboard, and OK stores it.
 TEST_F(DupOptionTest, MatchOptionsTravelThroughTheirBoxes)
 {
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    const auto openActive = [this] {
+        Open();
+        dialog->activateWindow();
+        return QTest::qWaitForWindowActive(dialog);
+    };
     for (const MatchRow& row : kMatchBoxes) {
         SCOPED_TRACE(row.name);
-        std::memset(&AppSettings, 0, sizeof(AppSettings));
-        AppSettings.*row.flag = true;
+        std::memset(&settings, 0, sizeof(settings));
+        settings.*row.flag = true;
+        ASSERT_TRUE(openActive());
         dialog->Exchange(false);
         for (const MatchRow& other : kMatchBoxes)
             EXPECT_EQ(Box(other.name)->isChecked(), other.name == row.name) << other.name;
@@ -269,20 +287,61 @@ TEST_F(DupOptionTest, MatchOptionsTravelThroughTheirBoxes)
         }
         dialog->Exchange(true);
         for (const MatchRow& other : kMatchBoxes)
-            EXPECT_EQ(AppSettings.*other.flag, other.name != row.name) << other.name;
+            EXPECT_EQ(dialog->Settings().*other.flag, other.name != row.name) << other.name;
+        // The field rules are not touched by the options.
+        EXPECT_FALSE(dialog->Settings().AddrPhone);
+        EXPECT_FALSE(dialog->Settings().AddrEmail);
     }
-    // The field rules are not touched by the options.
-    EXPECT_FALSE(AppSettings.AddrPhone);
-    EXPECT_FALSE(AppSettings.AddrEmail);
 
-    std::memset(&AppSettings, 0, sizeof(AppSettings));
+    std::memset(&settings, 0, sizeof(settings));
+    ASSERT_TRUE(openActive());
     dialog->Exchange(false);
     QTest::keyClick(dialog, Qt::Key_D, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Box("cbMatchPhone")->isChecked(); }));
     QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }));
-    EXPECT_TRUE(AppSettings.MatchPhone);
-    EXPECT_FALSE(AppSettings.MatchBlanks || AppSettings.MatchPunct || AppSettings.MatchEmail);
+    EXPECT_TRUE(dialog->Settings().MatchPhone);
+    EXPECT_FALSE(dialog->Settings().MatchBlanks || dialog->Settings().MatchPunct || dialog->Settings().MatchEmail);
+}
+
+// The dialog works on its copy alone: Cancel and OK both leave AppSettings as it was, OK gives back the
+// copy with exactly the edited flags changed, Cancel gives it back as it came, texts and numbers included.
+TEST_F(DupOptionTest, OkHandsBackExactlyTheEditedCopyAndCancelNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"copy, OK", "btnOK"},
+        {"copy, Cancel", "btnCancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(&AppSettings, 0, sizeof(AppSettings));
+        AppSettings.AppFlag = KIND_ADDR | KIND_TASK;
+        AppSettings.AddrEmail = AppSettings.SavePassword = true;
+        std::snprintf(AppSettings.PadName, sizeof AppSettings.PadName, "%s", "/home/me/Main.pad");
+        std::snprintf(AppSettings.Password, sizeof AppSettings.Password, "%s", "s3cret!");
+        AppSettings.LogLevel = 7;
+        const AppSettingsData original = AppSettings;
+        AppSettingsData edited = original;
+        edited.AddrPhone = !edited.AddrPhone;
+        edited.MatchEmail = !edited.MatchEmail;
+
+        delete dialog.data();
+        dialog = new TfmDupOption(nullptr, AppSettings);
+        dialog->show();
+        dialog->Exchange(false);
+        Box("cbAddrPhone")->setChecked(edited.AddrPhone);
+        Box("cbMatchEmail")->setChecked(edited.MatchEmail);
+        QTest::mouseClick(Child<QPushButton>(dialog, c.button), Qt::LeftButton);
+
+        const bool ok = std::string(c.button) == "btnOK";
+        EXPECT_TRUE(dialog->Settings() == (ok ? edited : original));
+        EXPECT_TRUE(AppSettings == original);
+    }
 }
 
 } // namespace

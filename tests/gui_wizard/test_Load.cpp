@@ -8,7 +8,7 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "misc/CxList.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"

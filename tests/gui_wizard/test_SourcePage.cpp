@@ -7,7 +7,7 @@
 #include "gui/services/Dupoption.h"
 
 #include "ACT/CxACTBaseUtil.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "platform/Platform.h"
 
 #include <QApplication>

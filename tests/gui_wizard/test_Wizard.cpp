@@ -8,7 +8,7 @@
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTNote.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "misc/CxIniUtil.h"
 #include "platform/Platform.h"
 

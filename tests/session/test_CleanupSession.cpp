@@ -9,8 +9,9 @@
 #include "ACT/CxACTCommon.h"
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
 #include "core/CleanupSession.h"
+#include "core/Settings.h"
 #include "misc/CxList.h"
 #include "platform/Platform.h"
 

@@ -6,8 +6,8 @@
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTParamParser.h"
-#include "core/Apputil.h"
 #include "core/DeletionBackup.h"
+#include "core/Settings.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/SaveFile.h"
 

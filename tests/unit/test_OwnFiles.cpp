@@ -1,6 +1,6 @@
 #include "TestUtil.h"
 
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,11 @@
 #include "TestUtil.h"
 
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
+#include "core/Base64.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+#include "misc/CxDebugUtil.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +279,145 @@ TEST_F(SettingsTest, UserNameIsKeptOnlyWhenSaveUserIsOn)
         LoadSettings();
         EXPECT_STREQ(AppSettings.UserName, saveUser ? "Chris" : "");
     }
+}
+
+// The order of LoadSettings: the login first, the rules after it.
+const char* const kReadOrder[] = {
+    "PadName",        "UserName",        "SaveUser",        "SavePassword",    "Password",      "Opp",
+    "OppNotes",       "AppFlag",         "CaseSensitive",   "AddrDisplayName", "AddrFirstName", "AddrMiddleName",
+    "AddrLastName",   "AddrCompanyName", "AddrDepartment",  "AddrTitle",       "AddrEmail",     "AddrPhone",
+    "AddrAddress",    "AddrIM",          "AddrWebSite",     "AddrNote",        "DateSubject",   "DateLocation",
+    "DateStartTime",  "DateEndTime",     "DateAllDayEvent", "DateRecur",       "DateNote",      "TaskSubject",
+    "TaskImportance", "TaskDueDate",     "TaskNote",        "EnableDebug",     "LogLevel",      "MatchBlanks",
+    "MatchPunct",     "MatchPhone",      "MatchEmail",
+};
+
+// Each key once in each order, the 35 of the first version first in both, and the defaults of a first
+// start; each key backed by a field of its own.
+TEST(SettingKeys, EveryKeyOnceInBothOrders)
+{
+    const std::span<const SettingKey> keys = SettingKeys();
+    ASSERT_EQ(keys.size(), std::size(kReadOrder));
+    ASSERT_EQ(keys.size(), kDefaultFile.size());
+    std::vector<std::string> inFileOrder(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const SettingKey& key = keys[i];
+        EXPECT_EQ(std::string(key.name), kReadOrder[i]) << "read as number " << i;
+        ASSERT_LT(key.filePosition, keys.size()) << key.name;
+        EXPECT_TRUE(inFileOrder[key.filePosition].empty()) << key.name << " shares its place in the file";
+        inFileOrder[key.filePosition] = key.name;
+        EXPECT_EQ(i < kFirstKeys, key.filePosition < kFirstKeys) << key.name;
+
+        const std::string& defaultValue = kDefaultFile[key.filePosition].second;
+        switch (key.type) {
+        case SettingType::Text:
+            EXPECT_TRUE(key.text && !key.flag && !key.number) << key.name;
+            EXPECT_EQ(defaultValue, "") << key.name;
+            break;
+        case SettingType::Flag:
+            EXPECT_TRUE(key.flag && !key.text && !key.number) << key.name;
+            EXPECT_EQ(std::to_string(key.defaultValue), defaultValue) << key.name;
+            break;
+        case SettingType::Integer:
+            EXPECT_TRUE(key.number && !key.text && !key.flag) << key.name;
+            EXPECT_EQ(std::to_string(key.defaultValue), defaultValue) << key.name;
+            break;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            const SettingKey& other = keys[j];
+            const bool sameField = (key.flag && key.flag == other.flag) || (key.number && key.number == other.number) ||
+                                   (key.text && key.text == other.text);
+            EXPECT_FALSE(sameField) << key.name << " and " << other.name;
+        }
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(inFileOrder[i], kDefaultFile[i].first) << "written as number " << i;
+}
+
+// What this version writes for a value off every default, byte for byte: the file a user already has
+// must not change when nothing changed.
+TEST_F(SettingsTest, FileOfEveryNonDefaultValueStaysByteForByte)
+{
+    const std::string expected = "[Velloran]\n"
+                                 "AppFlag=5\nCaseSensitive=1\nAddrDisplayName=0\nAddrFirstName=1\nAddrMiddleName=0\n"
+                                 "AddrLastName=1\nAddrCompanyName=1\nAddrDepartment=0\nAddrTitle=1\nAddrEmail=0\n"
+                                 "AddrPhone=1\nAddrAddress=0\nAddrIM=1\nAddrWebSite=0\nAddrNote=1\nDateSubject=0\n"
+                                 "DateLocation=1\nDateStartTime=0\nDateEndTime=1\nDateAllDayEvent=0\nDateRecur=1\n"
+                                 "DateNote=0\nTaskSubject=0\nTaskImportance=1\nTaskDueDate=0\nTaskNote=1\n"
+                                 "EnableDebug=1\nLogLevel=7\nPadName=/home/me/Databases/Main \xc3\xbc.pad\n"
+                                 "UserName=Chris Miller\nSaveUser=1\nSavePassword=1\nPassword=czNjcmV0IQ==\n"
+                                 "Opp=0\nOppNotes=1\nMatchBlanks=1\nMatchPunct=0\nMatchPhone=1\nMatchEmail=0\n";
+    AppSettingsData& s = AppSettings;
+    std::memset(&s, 0, sizeof s);
+    setText(s.PadName, sizeof s.PadName, "/home/me/Databases/Main \xc3\xbc.pad");
+    setText(s.UserName, sizeof s.UserName, "Chris Miller");
+    setText(s.Password, sizeof s.Password, "s3cret!");
+    s.SaveUser = s.SavePassword = true;
+    s.OppNotes = true;
+    s.AppFlag = 5;
+    s.LogLevel = 7;
+    for (bool* flag : {&s.CaseSensitive, &s.AddrFirstName, &s.AddrLastName, &s.AddrCompanyName, &s.AddrTitle,
+                       &s.AddrPhone, &s.AddrIM, &s.AddrNote, &s.DateLocation, &s.DateEndTime, &s.DateRecur,
+                       &s.TaskImportance, &s.TaskNote, &s.EnableDebug, &s.MatchBlanks, &s.MatchPhone})
+        *flag = true;
+    const AppSettingsData saved = s;
+
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(testutil::readProfileFile(file), expected);
+    LoadSettings();
+    EXPECT_TRUE(AppSettings == saved) << "every field comes back as it was written";
+}
+
+// Start-up of both front ends: with a data folder, its settings file, its debug log and no leftovers of
+// ended processes; without one, the file it had and the log where it was.
+TEST_F(SettingsTest, StartUpTakesTheDataFolderWhenThereIsOne)
+{
+    const std::string logFolder = DebugLog.GetFolder();
+    const bool logEnabled = DebugLog.IsEnabled();
+    const int logLevel = DebugLog.GetLevel();
+    writeFile(dir.file("not a folder"), "");
+    const char separator = platform::kPathSeparator;
+    const std::string dataFolder = dir.file("data") + separator + "corvane" + separator + "Velloran" + separator;
+    const std::string leftover = dataFolder + ".corvane.ini.2147483644.0.tmp";
+
+    struct Case
+    {
+        const char* what;
+        std::string base;
+        bool found;
+    };
+    const Case cases[] = {
+        {"data folder", dir.file("data"), true},
+        {"no data folder", dir.file("not a folder") + separator + "data", false},
+    };
+    // Made as the program makes it, for us alone.
+    platform::setUserFoldersForTesting(dir.file("data"), dir.file("Documents"));
+    char made[260] = "";
+    ASSERT_TRUE(GetDataFolder(made));
+    ASSERT_EQ(std::string(made), dataFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dataFolder + "corvane.ini", "[Velloran]\nEnableDebug=1\nLogLevel=1\nAppFlag=2\n");
+        writeFile(leftover, "password");
+        writeFile(file, "[Velloran]\nAppFlag=4\n");
+        SettingsFile.SetPath(file.c_str());
+        DebugLog.SetFolder("unchanged");
+        DebugLog.SetEnabled(false);
+        DebugLog.SetLevel(0);
+        platform::setUserFoldersForTesting(c.base, dir.file("Documents"));
+
+        EXPECT_EQ(StartUp(), c.found);
+        platform::setUserFoldersForTesting("", "");
+        EXPECT_EQ(std::string(SettingsFile.GetPath()), c.found ? dataFolder + "corvane.ini" : file);
+        EXPECT_EQ(AppSettings.AppFlag, c.found ? 2 : 4);
+        EXPECT_EQ(DebugLog.GetFolder(), c.found ? dataFolder : "unchanged");
+        EXPECT_EQ(DebugLog.IsEnabled(), c.found);
+        EXPECT_EQ(DebugLog.GetLevel(), c.found ? 1 : 3);
+        EXPECT_EQ(platform::pathExists(leftover), !c.found);
+    }
+    DebugLog.SetFolder(logFolder.c_str());
+    DebugLog.SetEnabled(logEnabled);
+    DebugLog.SetLevel(logLevel);
 }
 
 TEST(Base64, Rfc4648Vectors)

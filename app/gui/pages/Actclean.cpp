@@ -10,7 +10,7 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "core/DateText.h"
 #include "misc/CxDebugUtil.h"
 

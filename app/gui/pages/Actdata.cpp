@@ -12,7 +12,7 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "core/DateText.h"
 #include "core/DeletionBackup.h"
 #include "core/LoadedData.h"
@@ -559,7 +559,9 @@ void TfmACTData::btnClearClick()
 
 void TfmACTData::cbCaseClick()
 {
-    AppSettings.CaseSensitive = cbCase->isChecked();
+    AppSettingsData settings = AppSettings;
+    settings.CaseSensitive = cbCase->isChecked();
+    AppSettings = settings;
     RefreshGroups();
     FillLists(true);
 }
@@ -572,11 +574,13 @@ void TfmACTData::btnRefreshClick()
 
 void TfmACTData::btnOptionClick()
 {
-    auto* dialog = new TfmDupOption(this);
+    auto* dialog = new TfmDupOption(this, AppSettings);
     dialog->Exchange(false);
     const int result = seams::ExecDialog(dialog);
+    const AppSettingsData edited = dialog->Settings();
     delete dialog;
     if (result == QDialog::Accepted) {
+        AppSettings = edited;
         RefreshGroups();
         FillLists(true);
     }

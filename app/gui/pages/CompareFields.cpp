@@ -290,7 +290,9 @@ const CompareField kTaskFields[] = {
     ROW(TaskRecord, "Create Time", DateIfPositive(r.CreateTime, DateTimeText), AT(TaskRecord, CreateTime)),
     ROW(TaskRecord, "Edit Date", DateIfPositive(r.EditDate, DateTimeText), AT(TaskRecord, EditDate)),
     TEXT(TaskRecord, "Extra Text", ExtraText),
-    ROW(TaskRecord, "Extra Values", Numbers(r.ExtraValues, std::size(r.ExtraValues)), AT(TaskRecord, ExtraValues)),
+    ROW(TaskRecord, "Extra Values", Numbers(r.ExtraValues, std::size(r.ExtraValues)), AT(TaskRecord, ExtraValues[0]),
+        AT(TaskRecord, ExtraValues[1]), AT(TaskRecord, ExtraValues[2]), AT(TaskRecord, ExtraValues[3]),
+        AT(TaskRecord, ExtraValues[4]), AT(TaskRecord, ExtraValues[5])),
     ROW(TaskRecord, "Extra Number", Number(r.ExtraDouble), AT(TaskRecord, ExtraDouble)),
 };
 

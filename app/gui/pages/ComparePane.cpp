@@ -3,8 +3,8 @@
 #include "gui/pages/CompareFields.h"
 #include "gui/viewers/ViewerCommon.h"
 
-#include "core/Apputil.h"
 #include "core/DupRules.h"
+#include "core/Settings.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>

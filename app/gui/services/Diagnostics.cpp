@@ -7,7 +7,8 @@
 #include "ServicesInternal.h"
 #include "Shell.h"
 
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
+#include "core/Settings.h"
 #include "misc/CxDebugUtil.h"
 
 #include <QCheckBox>
@@ -160,7 +161,7 @@ void DebugInfoBoxes::btnFileClick()
     ShellOpen(file.toUtf8().constData());
 }
 
-TfmDebug::TfmDebug(QWidget* owner) : QDialog(owner)
+TfmDebug::TfmDebug(QWidget* owner, const AppSettingsData& settings) : QDialog(owner), m_settings(settings)
 {
     setObjectName("TfmDebug");
     QVBoxLayout* body = MakeFrame(this, kWidth, kHeight, "Velloran Debug Log Options", owner);
@@ -205,11 +206,11 @@ bool TfmDebug::Exchange(bool save)
 {
     if (!save) {
         m_info->Fill();
-        m_cbEnable->setChecked(AppSettings.EnableDebug);
+        m_cbEnable->setChecked(m_settings.EnableDebug);
         m_cbxLevel->clear();
         for (const char* item : kLevelItems)
             m_cbxLevel->addItem(item);
-        switch (AppSettings.LogLevel) {
+        switch (m_settings.LogLevel) {
         case 0:
             m_cbxLevel->setCurrentIndex(0);
             break;
@@ -223,11 +224,9 @@ bool TfmDebug::Exchange(bool save)
         return true;
     }
 
-    AppSettings.EnableDebug = m_cbEnable->isChecked();
+    m_settings.EnableDebug = m_cbEnable->isChecked();
     const int index = m_cbxLevel->currentIndex();
-    AppSettings.LogLevel = index == 0 ? 0 : (index == 1 ? 1 : 3);
-    DebugLog.SetEnabled(AppSettings.EnableDebug);
-    DebugLog.SetLevel(AppSettings.LogLevel);
+    m_settings.LogLevel = index == 0 ? 0 : (index == 1 ? 1 : 3);
     return true;
 }
 
@@ -326,8 +325,9 @@ void TfmDump::btnExitClick()
 // The owner may take a dialog down with it while it is up; the guard then holds null.
 void ShowTroubleshooting()
 {
-    QPointer<TfmDebug> dialog = new TfmDebug(MainWindow());
-    seams::ExecDialog(dialog);
+    QPointer<TfmDebug> dialog = new TfmDebug(MainWindow(), AppSettings);
+    if (seams::ExecDialog(dialog) == QDialog::Accepted && dialog)
+        ApplySettings(dialog->Settings());
     delete dialog.data();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Settings.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -35,7 +37,8 @@ private:
     QPushButton* m_btnFile;
 };
 
-// Switches the debug log and its level; shows where the log is.
+// Switches the debug log and its level; shows where the log is. Edits a copy of the settings it is given;
+// on OK the caller hands the copy to ApplySettings, so that the log follows at once.
 class TfmDebug : public QDialog
 {
     Q_OBJECT
@@ -43,14 +46,17 @@ public:
     static constexpr int kWidth = 554;
     static constexpr int kHeight = 394;
 
-    explicit TfmDebug(QWidget* owner);
+    TfmDebug(QWidget* owner, const AppSettingsData& settings);
 
-    // false: fill from the settings; true: take the choices into the settings and the log at once.
+    // false: fill from the copy; true: take the choices into the copy.
     bool Exchange(bool save);
+    // The copy: as given until OK, then with the choices.
+    const AppSettingsData& Settings() const { return m_settings; }
 
 private:
     void btnOKClick();
 
+    AppSettingsData m_settings;
     DebugInfoBoxes* m_info;
     QCheckBox* m_cbEnable;
     QComboBox* m_cbxLevel;

@@ -2,8 +2,6 @@
 
 #include "gui/services/HeaderBand.h"
 
-#include "core/Apputil.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -104,7 +102,7 @@ QLabel* MakeText(const char* text, QWidget* parent)
 
 } // namespace
 
-TfmDupOption::TfmDupOption(QWidget* owner) : QDialog(owner)
+TfmDupOption::TfmDupOption(QWidget* owner, const AppSettingsData& settings) : QDialog(owner), m_settings(settings)
 {
     setObjectName(QStringLiteral("fmDupOption"));
     setWindowTitle(QStringLiteral("Set Velloran Options"));
@@ -199,9 +197,9 @@ bool TfmDupOption::Exchange(bool save)
 {
     for (const FlagBox& item : m_flagBoxes) {
         if (save)
-            AppSettings.*item.flag = item.box->isChecked();
+            m_settings.*item.flag = item.box->isChecked();
         else
-            item.box->setChecked(AppSettings.*item.flag);
+            item.box->setChecked(m_settings.*item.flag);
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include "Seams.h"
 #include "ServicesInternal.h"
 
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
 
 #include <QDesktopServices>
 #include <QPointer>

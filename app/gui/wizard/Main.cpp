@@ -7,7 +7,9 @@
 #include "gui/services/Shell.h"
 #include "gui/wizard/Actsource.h"
 
-#include "core/Apputil.h"
+#include "core/AppFolders.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 
 #include <QCloseEvent>
@@ -139,20 +141,8 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
 
-    char folder[260] = "";
-    const bool haveFolder = GetDataFolder(folder);
-    if (haveFolder) {
-        SweepStaleTempFiles(folder);
-        const std::string settingsPath = std::string(folder) + kSettingsFileName;
-        // A path without room stays on the program folder's file, as when there is no data folder.
-        if (settingsPath.size() < sizeof(folder))
-            SettingsFile.SetPath(settingsPath.c_str());
-    }
-    LoadSettings();
-    if (haveFolder)
-        DebugLog.SetFolder(folder);
-    DebugLog.SetEnabled(AppSettings.EnableDebug);
-    DebugLog.SetLevel(AppSettings.LogLevel);
+    // Without a data folder the wizard goes on quietly with the program folder's settings file.
+    StartUp();
 
     CreatePages();
     CurrentPage = 0;
