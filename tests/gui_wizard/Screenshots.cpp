@@ -90,7 +90,7 @@ void ShootLoading()
 
 void ShootRulesDialog()
 {
-    TfmDupOption dialog(nullptr);
+    TfmDupOption dialog(nullptr, AppSettings);
     dialog.Exchange(false);
     auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("pMain"));
     const char* names[] = {"rules-contacts", "rules-calendar", "rules-task"};

@@ -318,7 +318,8 @@ void TfmACTSource::lblPadClick()
 
 void TfmACTSource::btnOptionClick()
 {
-    TfmDupOption dialog(this);
+    TfmDupOption dialog(this, AppSettings);
     dialog.Exchange(false);
-    seams::ExecDialog(&dialog);
+    if (seams::ExecDialog(&dialog) == QDialog::Accepted)
+        AppSettings = dialog.Settings();
 }
