@@ -7,7 +7,7 @@
 #include "gui/services/Shell.h"
 #include "gui/services/Worker.h"
 
-#include "core/Apputil.h"
+#include "core/Settings.h"
 #include "core/CleanupSession.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
