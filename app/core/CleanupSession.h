@@ -1,8 +1,8 @@
 #pragma once
 
-// One cleanup of a CRM database, without a window: it owns what the last load brought and offers the two
-// long operations, loading the chosen kinds through their helpers and deleting the ticked duplicates
-// (backup first, then the marks and each kind's submit). The wizard and velloran-scan both load through
+// One cleanup of a CRM database, without a window: it owns what the last load brought and the review of
+// it, and offers the two long operations, loading the chosen kinds through their helpers and deleting what
+// the review's plan names (backup first, then the marks and each kind's submit). The wizard and velloran-scan both load through
 // it; whoever shows the work passes a WorkProgress. Both operations may run on a worker thread while
 // nothing else touches the session.
 
