@@ -1,10 +1,10 @@
 #include "WizardFixture.h"
 
+#include "gui/pages/Actsource.h"
 #include "gui/services/CxCommWaitWindow.h"
+#include "gui/services/Dupoption.h"
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
-#include "gui/wizard/Actsource.h"
-#include "gui/services/Dupoption.h"
 
 #include "ACT/CxACTBaseUtil.h"
 #include "core/Apputil.h"

@@ -2,9 +2,9 @@
 
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
+#include "gui/pages/Actsource.h"
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
-#include "gui/wizard/Actsource.h"
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTNote.h"

@@ -2,10 +2,10 @@
 
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
+#include "gui/pages/Actsource.h"
 #include "gui/services/Diagnostics.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Shell.h"
-#include "gui/wizard/Actsource.h"
 
 #include "core/Apputil.h"
 #include "misc/CxDebugUtil.h"

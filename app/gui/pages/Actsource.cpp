@@ -1,4 +1,4 @@
-#include "gui/wizard/Actsource.h"
+#include "gui/pages/Actsource.h"
 
 #include "gui/services/Diagnostics.h"
 #include "gui/services/Dupoption.h"
