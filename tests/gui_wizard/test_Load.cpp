@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 
+#include "gui/pages/Actsource.h"
 #include "gui/services/CxCommWaitWindow.h"
 #include "gui/services/Seams.h"
 
@@ -47,6 +48,7 @@ TEST_F(LoadTest, AllFourKindsFromTheDemoDatabaseReachTheReviewPage)
     OpenMain();
     FillDemoSource(KIND_ADDR | KIND_DATE | KIND_TASK | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
 
     EXPECT_TRUE(seams::ShownMessages().empty());
     ASSERT_EQ(main->GetCurrentPage(), 1);
@@ -72,6 +74,7 @@ TEST_F(LoadTest, ARelativePadPathIsTakenInTheCurrentFolder)
     FillSource((pad.dir().dirName() + QStringLiteral("/") + pad.fileName()).toStdString(), kDemoUser, kDemoPassword,
                KIND_ADDR | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
     QDir::setCurrent(before);
 
     EXPECT_TRUE(seams::ShownMessages().empty());
@@ -86,6 +89,7 @@ TEST_F(LoadTest, AWrongPasswordShowsTheFailureMessageAndStays)
     OpenMain();
     FillSource(DemoPad(), kDemoUser, "not the password", KIND_ADDR | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
 
     ASSERT_EQ(seams::ShownMessages().size(), 1u);
     // One reason, with every kind it stopped.
@@ -105,6 +109,7 @@ TEST_F(LoadTest, OneFailedKindFailsTheLoadButTheOthersStillLoad)
     });
     FillDemoSource(KIND_ADDR | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
 
     EXPECT_EQ(main->GetCurrentPage(), 0);
     ASSERT_EQ(seams::ShownMessages().size(), 1u);
@@ -131,8 +136,11 @@ TEST_F(LoadTest, AHangingHelperDoesNotFreezeTheWindow)
     QElapsedTimer clock;
     clock.start();
     Click("btnNext");
+    const qint64 nextTook = clock.elapsed();
+    WaitForLoad();
     const qint64 elapsed = clock.elapsed();
 
+    EXPECT_LT(nextTook, 800) << "Next does not wait for the load";
     EXPECT_GE(elapsed, 800) << "the runner waited for the helper";
     EXPECT_LT(elapsed, 3500) << "and gave up after its time-out";
     EXPECT_GE(ticks, 10) << "the window kept handling its events meanwhile";
@@ -164,14 +172,20 @@ TEST_F(LoadTest, ClosingDuringALoadWaitsForItsEndAndThenCloses)
         }
         mainClosed = main->close();
     });
+    bool mainAtTheEnd = false;
+    std::size_t messagesAtTheEnd = 0;
+    QObject::connect(main->GetSourcePage(), &TfmACTSource::loadFinished, [&] {
+        mainAtTheEnd = !main.isNull();
+        messagesAtTheEnd = seams::ShownMessages().size();
+    });
     Click("btnNext");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.isNull(); }, 10000));
 
     EXPECT_TRUE(waitSeen);
     EXPECT_FALSE(waitClosed);
     EXPECT_FALSE(mainClosed);
-    ASSERT_FALSE(main.isNull()) << "the load ran to its end";
-    EXPECT_EQ(seams::ShownMessages().size(), 1u) << "and reported it";
-    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 5000);
+    EXPECT_TRUE(mainAtTheEnd) << "the load ran to its end";
+    EXPECT_EQ(messagesAtTheEnd, 1u) << "and reported it";
 }
 
 } // namespace
