@@ -18,9 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -149,6 +153,46 @@ TEST_F(LoadTest, AHangingHelperDoesNotFreezeTheWindow)
     EXPECT_EQ(seams::ShownMessages()[0].text.toStdString(),
               std::string(kLoadFailed) + "\n\nContacts: The helper " VELLORAN_HANG_HELPER +
                   platform::kExecutableSuffix + " did not finish within 1 second; it may still be running.");
+}
+
+// While a load runs the wizard stays where it is, showing that it loads: neither the user's clicks and keys
+// nor a page asked for in code move it, and no second load starts.
+TEST_F(LoadTest, NothingMovesTheWizardWhileALoadRuns)
+{
+    OpenMain();
+    GetHelperRunner(ACTKind::Addr).SetWaitTimeout(800);
+    std::atomic<int> loads{0};
+    CleanupSession::SetBeforeLoadHook([&loads](CxACTBaseUtil& util) {
+        ++loads;
+        util.SetHelperName(VELLORAN_HANG_HELPER);
+    });
+    FillSource("/db/Hang.pad", "Ann", "pw", KIND_ADDR);
+    Click("btnNext");
+    ASSERT_TRUE(main->GetSourcePage()->IsLoading());
+
+    const std::string loading = "Loading ACT! information, please wait ...";
+    EXPECT_EQ(Child<QLabel>(main, "lblStep")->text().toStdString(), loading);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Click("btnNext");
+    QTest::keyClick(Child<QLineEdit>(main, "edtACTUserName"), Qt::Key_X);
+    QTest::keyClick(Child<QLineEdit>(main, "edtACTUserName"), Qt::Key_Return);
+    main->SetPage(2);
+    main->SetPage(0);
+    EXPECT_FALSE(main->GetSourcePage()->Exchange(true));
+    EXPECT_EQ(Child<QLineEdit>(main, "edtACTUserName")->text().toStdString(), "Ann");
+    EXPECT_EQ(main->GetCurrentPage(), 0);
+    EXPECT_EQ(Child<QLabel>(main, "lblStep")->text().toStdString(), loading);
+    EXPECT_TRUE(main->GetSourcePage()->IsLoading());
+
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(main->GetCurrentPage(), 0);
+    EXPECT_EQ(seams::ShownMessages().size(), 1u);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Input reaches the page again.
+    QTest::keyClick(Child<QLineEdit>(main, "edtACTUserName"), Qt::Key_X);
+    EXPECT_EQ(Child<QLineEdit>(main, "edtACTUserName")->text().toStdString(), "Annx");
 }
 
 // Closing frees what the load is working on: both windows refuse while it runs, and the close asked
