@@ -13,4 +13,7 @@ public:
     virtual void WatchFile(const std::string& /*path*/) {}
     // A line for the log, and the share of the whole done (0-100; negative: unchanged).
     virtual void Report(const std::string& /*line*/, int /*percent*/) {}
+    // Whoever shows the work asked it to stop. Work that can stop short without leaving anything half
+    // done looks at it between its steps; the rest goes on to its end.
+    virtual bool CancelRequested() const { return false; }
 };

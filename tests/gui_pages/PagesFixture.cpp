@@ -2,6 +2,7 @@
 
 #include "HelperDb.h"
 
+#include "gui/pages/Actsource.h"
 #include "gui/pages/DupListModel.h"
 #include "gui/services/Seams.h"
 #include "misc/CxDateTime.h"
@@ -169,6 +170,8 @@ void PagesTest::SetUp()
 
 void PagesTest::TearDown()
 {
+    // A window closes only once its work is over.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !main || !main->IsWorking(); }, 30000));
     if (main)
         main->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -196,7 +199,7 @@ bool PagesTest::LoadDatabase(const std::string& padPath, int kinds)
     for (int i = 0; i < 4; ++i)
         Child<QCheckBox>(main, boxes[i])->setChecked(kinds & (1 << i));
     Click("btnNext");
-    const bool loaded = main && main->GetCurrentPage() == 1;
+    const bool loaded = WaitForLoad() && main && main->GetCurrentPage() == 1;
     // A load that fails where it should not says why in the test's output.
     if (!loaded)
         for (const seams::ShownMessage& message : seams::ShownMessages())
@@ -207,6 +210,13 @@ bool PagesTest::LoadDatabase(const std::string& padPath, int kinds)
 bool PagesTest::Load(const TestData& data, int kinds)
 {
     return LoadDatabase(WriteDatabase(home.file("db"), data), kinds);
+}
+
+bool PagesTest::WaitForLoad()
+{
+    const bool ended = QTest::qWaitFor([this] { return !main || !main->GetSourcePage()->IsLoading(); }, 30000);
+    EXPECT_TRUE(ended) << "the load did not end";
+    return ended;
 }
 
 void PagesTest::RunCleaning()

@@ -98,6 +98,9 @@ protected:
     // Types the login, ticks the kinds (AppFlag bits) and presses Next. True on the review page.
     bool LoadDatabase(const std::string& pad, int kinds);
     bool Load(const TestData& data, int kinds);
+    // Waits for the end of the load that Next on the source page started; false, failing the test, when it
+    // does not end in time.
+    bool WaitForLoad();
     // Next on the review page, then waits for the cleaning run to end.
     void RunCleaning();
     // A click on a button of the main window, or with `scope` of that widget (names repeat across pages).

@@ -5,6 +5,7 @@
 
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
+#include "gui/pages/Actsource.h"
 #include "gui/pages/DupListModel.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Seams.h"
@@ -72,6 +73,16 @@ bool MakeDemo(const QString& pad)
     return tool.waitForFinished(60000) && tool.exitCode() == 0;
 }
 
+// Next on the source page, and the end of its load.
+void LoadNext(TfmMain* main)
+{
+    main->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (main->GetSourcePage()->IsLoading() && clock.elapsed() < 60000)
+        QTest::qWait(50);
+}
+
 void RunCleaning(TfmMain* main)
 {
     main->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
@@ -94,9 +105,9 @@ void ShootPages(const QString& pad)
     main->findChild<QLineEdit*>(QStringLiteral("edtACTPassword"))->setText(QStringLiteral("wrong"));
     const char* const loadBoxes[] = {"load-failed", nullptr};
     g_boxNames = loadBoxes;
-    main->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    LoadNext(main);
     main->findChild<QLineEdit*>(QStringLiteral("edtACTPassword"))->setText(QStringLiteral("demo"));
-    main->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    LoadNext(main);
     if (main->GetCurrentPage() != 1) {
         std::fprintf(stderr, "the demo database did not load\n");
         ++g_failures;
@@ -148,7 +159,7 @@ void ShootPages(const QString& pad)
     // Once more, with a submit the CRM refuses: the password changed after the load.
     // The first run took the duplicates: tick two contacts of the full view, one of them without copies.
     main->SetPage(0);
-    main->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    LoadNext(main);
     data->findChild<QCheckBox*>(QStringLiteral("cbAddrAll"))->click();
     DupListModel* contacts = data->GetListModel(TfmACTData::kAddr);
     for (int row : {0, 1})

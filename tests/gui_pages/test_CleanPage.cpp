@@ -456,10 +456,11 @@ TEST_F(CleanPage, LeavingBeforeTheRunBeginsDeletesNothing)
     ASSERT_EQ(main->GetCurrentPage(), 2);
     main->SetPage(0);
     EXPECT_FALSE(Clean()->IsRunning());
-    // The next load waits in an event loop, where a pending run would find its records freed.
+    // The event loop goes on while the next load runs, where a pending run would find its records freed.
     EXPECT_FALSE(Child<QTimer>(Clean(), "tmStart")->isActive());
 
     Click("btnNext");
+    WaitForLoad();
     ASSERT_EQ(main->GetCurrentPage(), 1);
     EXPECT_EQ(LogText(), LogOf(StartLines()));
     EXPECT_EQ(m_submits, 0);

@@ -140,6 +140,7 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
     QTest::mouseClick(Child<QLabel>(Clean(), "lblBack"), Qt::LeftButton);
     ASSERT_EQ(main->GetCurrentPage(), 0);
     Click("btnNext");
+    WaitForLoad();
     ASSERT_EQ(main->GetCurrentPage(), 1);
     for (auto kind : all)
         EXPECT_EQ(AsSet(ListedIds(kind)), Minus(dups[kind], deleted[kind])) << "kind " << KindIndex(kind);

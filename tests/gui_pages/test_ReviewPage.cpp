@@ -367,6 +367,7 @@ TEST_F(ReviewPage, CaseBoxShowsTheSettingInForceAndAClickTurnsItOver)
         ASSERT_EQ(main->GetCurrentPage(), 0);
         AppSettings.CaseSensitive = sensitive;
         Click("btnNext");
+        WaitForLoad();
         ASSERT_EQ(main->GetCurrentPage(), 1);
         EXPECT_EQ(box->isChecked(), sensitive);
         EXPECT_EQ(RowIds(TfmACTData::kAddr), (sensitive ? Ids{"c4"} : Ids{"c3", "c4"}));
@@ -762,10 +763,12 @@ TEST_F(ReviewPage, TheKeyboardWorksTheList)
     // The first shown tab's first row is current, and the list has the keyboard.
     QTreeView* contacts = List(TfmACTData::kAddr);
     EXPECT_EQ(Data()->CurrentKind(), TfmACTData::kAddr);
-    Child<QTabWidget>(Data(), "pData")->setCurrentIndex(KindIndex(TfmACTData::kNote));
     QTreeView* notes = List(TfmACTData::kNote);
     ASSERT_NE(contacts, nullptr);
+    // Looked at before the tab changes: in the active window the list that then takes the focus gets a
+    // current row from Qt itself.
     EXPECT_EQ(notes->currentIndex().row(), -1) << "only the first tab's list was given a current row";
+    Child<QTabWidget>(Data(), "pData")->setCurrentIndex(KindIndex(TfmACTData::kNote));
     notes->setCurrentIndex(Model(TfmACTData::kNote)->index(1, 2 - 2));
 
     QTest::keyClick(notes, Qt::Key_Space);
@@ -807,6 +810,7 @@ TEST_F(ReviewPage, LeavingBackwardsDropsTheRowsBeforeTheNextLoadFreesTheRecords)
     EXPECT_EQ(Model(TfmACTData::kAddr)->rowCount(), 0);
 
     Click("btnNext");
+    WaitForLoad();
     ASSERT_EQ(main->GetCurrentPage(), 1);
     EXPECT_EQ(RowIds(TfmACTData::kAddr, true), (Ids{"c3", "c4"}));
 }

@@ -1,10 +1,11 @@
 // Writes a picture of each window of the wizard into a folder, for people to look at. Runs on a
 // throw-away home folder, so no real settings are read or written. Usage: velloran_screenshots [folder]
 
+#include "gui/pages/Actsource.h"
+#include "gui/services/Dupoption.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Seams.h"
 #include "gui/wizard/Application.h"
-#include "gui/services/Dupoption.h"
 #include "gui/wizard/Main.h"
 
 #include "core/Settings.h"
@@ -84,6 +85,8 @@ void ShootLoading()
     });
     AppSettings.AppFlag = KIND_ADDR;
     main->SetPage(1);
+    if (!QTest::qWaitFor([main] { return !main->GetSourcePage()->IsLoading(); }, 10000))
+        std::fprintf(stderr, "main-loading: the load never ended\n");
     CleanupSession::SetBeforeLoadHook(nullptr);
     delete main.data();
 }

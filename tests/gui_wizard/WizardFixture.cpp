@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 
+#include "gui/pages/Actsource.h"
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
 
@@ -60,6 +61,8 @@ TfmMain* WizardTest::OpenMain()
 
 void WizardTest::CloseMain()
 {
+    // A window with a load under way closes only once the load is over.
+    WaitForLoad();
     if (main)
         main->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -81,6 +84,25 @@ bool WizardTest::FillDemoSource(int kinds)
         return false;
     FillSource(DemoPad(), kDemoUser, kDemoPassword, kinds);
     return true;
+}
+
+bool WizardTest::WaitForLoad()
+{
+    const bool ended = QTest::qWaitFor([this] { return !main || !main->GetSourcePage()->IsLoading(); }, 30000);
+    EXPECT_TRUE(ended) << "the load did not end";
+    return ended;
+}
+
+bool WizardTest::ExchangeSource()
+{
+    TfmACTSource* page = main->GetSourcePage();
+    bool loaded = false;
+    const auto connection = QObject::connect(page, &TfmACTSource::loadFinished, [&loaded](bool ok) { loaded = ok; });
+    const bool started = page->Exchange(true);
+    if (started)
+        WaitForLoad();
+    QObject::disconnect(connection);
+    return started && loaded;
 }
 
 void WizardTest::Click(const char* buttonName)

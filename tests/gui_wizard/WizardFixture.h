@@ -62,6 +62,12 @@ protected:
     // FillSource with the demo database; false (the test should skip) when there is none.
     bool FillDemoSource(int kinds);
     void Click(const char* buttonName);
+    // Waits for the end of the source page's load, Next's or Exchange's: everything it shows has been shown
+    // and the wizard has moved on when it loaded. False, failing the test, when it does not end in time.
+    bool WaitForLoad();
+    // The source page's Exchange(true) and then the end of the load it started: whether the wizard may go
+    // on, as it was when Exchange waited for the load.
+    bool ExchangeSource();
 
     TempHome home;
     QPointer<TfmMain> main;

@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 
+#include "gui/pages/Actsource.h"
 #include "gui/services/CxCommWaitWindow.h"
 #include "gui/services/Seams.h"
 
@@ -17,9 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -47,6 +52,7 @@ TEST_F(LoadTest, AllFourKindsFromTheDemoDatabaseReachTheReviewPage)
     OpenMain();
     FillDemoSource(KIND_ADDR | KIND_DATE | KIND_TASK | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
 
     EXPECT_TRUE(seams::ShownMessages().empty());
     ASSERT_EQ(main->GetCurrentPage(), 1);
@@ -72,6 +78,7 @@ TEST_F(LoadTest, ARelativePadPathIsTakenInTheCurrentFolder)
     FillSource((pad.dir().dirName() + QStringLiteral("/") + pad.fileName()).toStdString(), kDemoUser, kDemoPassword,
                KIND_ADDR | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
     QDir::setCurrent(before);
 
     EXPECT_TRUE(seams::ShownMessages().empty());
@@ -86,6 +93,7 @@ TEST_F(LoadTest, AWrongPasswordShowsTheFailureMessageAndStays)
     OpenMain();
     FillSource(DemoPad(), kDemoUser, "not the password", KIND_ADDR | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
 
     ASSERT_EQ(seams::ShownMessages().size(), 1u);
     // One reason, with every kind it stopped.
@@ -105,6 +113,7 @@ TEST_F(LoadTest, OneFailedKindFailsTheLoadButTheOthersStillLoad)
     });
     FillDemoSource(KIND_ADDR | KIND_NOTE);
     Click("btnNext");
+    WaitForLoad();
 
     EXPECT_EQ(main->GetCurrentPage(), 0);
     ASSERT_EQ(seams::ShownMessages().size(), 1u);
@@ -131,8 +140,11 @@ TEST_F(LoadTest, AHangingHelperDoesNotFreezeTheWindow)
     QElapsedTimer clock;
     clock.start();
     Click("btnNext");
+    const qint64 nextTook = clock.elapsed();
+    WaitForLoad();
     const qint64 elapsed = clock.elapsed();
 
+    EXPECT_LT(nextTook, 800) << "Next does not wait for the load";
     EXPECT_GE(elapsed, 800) << "the runner waited for the helper";
     EXPECT_LT(elapsed, 3500) << "and gave up after its time-out";
     EXPECT_GE(ticks, 10) << "the window kept handling its events meanwhile";
@@ -141,6 +153,46 @@ TEST_F(LoadTest, AHangingHelperDoesNotFreezeTheWindow)
     EXPECT_EQ(seams::ShownMessages()[0].text.toStdString(),
               std::string(kLoadFailed) + "\n\nContacts: The helper " VELLORAN_HANG_HELPER +
                   platform::kExecutableSuffix + " did not finish within 1 second; it may still be running.");
+}
+
+// While a load runs the wizard stays where it is, showing that it loads: neither the user's clicks and keys
+// nor a page asked for in code move it, and no second load starts.
+TEST_F(LoadTest, NothingMovesTheWizardWhileALoadRuns)
+{
+    OpenMain();
+    GetHelperRunner(ACTKind::Addr).SetWaitTimeout(800);
+    std::atomic<int> loads{0};
+    CleanupSession::SetBeforeLoadHook([&loads](CxACTBaseUtil& util) {
+        ++loads;
+        util.SetHelperName(VELLORAN_HANG_HELPER);
+    });
+    FillSource("/db/Hang.pad", "Ann", "pw", KIND_ADDR);
+    Click("btnNext");
+    ASSERT_TRUE(main->GetSourcePage()->IsLoading());
+
+    const std::string loading = "Loading ACT! information, please wait ...";
+    EXPECT_EQ(Child<QLabel>(main, "lblStep")->text().toStdString(), loading);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Click("btnNext");
+    QTest::keyClick(Child<QLineEdit>(main, "edtACTUserName"), Qt::Key_X);
+    QTest::keyClick(Child<QLineEdit>(main, "edtACTUserName"), Qt::Key_Return);
+    main->SetPage(2);
+    main->SetPage(0);
+    EXPECT_FALSE(main->GetSourcePage()->Exchange(true));
+    EXPECT_EQ(Child<QLineEdit>(main, "edtACTUserName")->text().toStdString(), "Ann");
+    EXPECT_EQ(main->GetCurrentPage(), 0);
+    EXPECT_EQ(Child<QLabel>(main, "lblStep")->text().toStdString(), loading);
+    EXPECT_TRUE(main->GetSourcePage()->IsLoading());
+
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(main->GetCurrentPage(), 0);
+    EXPECT_EQ(seams::ShownMessages().size(), 1u);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Input reaches the page again.
+    QTest::keyClick(Child<QLineEdit>(main, "edtACTUserName"), Qt::Key_X);
+    EXPECT_EQ(Child<QLineEdit>(main, "edtACTUserName")->text().toStdString(), "Annx");
 }
 
 // Closing frees what the load is working on: both windows refuse while it runs, and the close asked
@@ -164,14 +216,20 @@ TEST_F(LoadTest, ClosingDuringALoadWaitsForItsEndAndThenCloses)
         }
         mainClosed = main->close();
     });
+    bool mainAtTheEnd = false;
+    std::size_t messagesAtTheEnd = 0;
+    QObject::connect(main->GetSourcePage(), &TfmACTSource::loadFinished, [&] {
+        mainAtTheEnd = !main.isNull();
+        messagesAtTheEnd = seams::ShownMessages().size();
+    });
     Click("btnNext");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.isNull(); }, 10000));
 
     EXPECT_TRUE(waitSeen);
     EXPECT_FALSE(waitClosed);
     EXPECT_FALSE(mainClosed);
-    ASSERT_FALSE(main.isNull()) << "the load ran to its end";
-    EXPECT_EQ(seams::ShownMessages().size(), 1u) << "and reported it";
-    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 5000);
+    EXPECT_TRUE(mainAtTheEnd) << "the load ran to its end";
+    EXPECT_EQ(messagesAtTheEnd, 1u) << "and reported it";
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "WizardFixture.h"
 
+#include "gui/pages/Actsource.h"
 #include "gui/services/CxCommWaitWindow.h"
+#include "gui/services/Dupoption.h"
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
-#include "gui/wizard/Actsource.h"
-#include "gui/services/Dupoption.h"
 
 #include "ACT/CxACTBaseUtil.h"
 #include "core/Settings.h"
@@ -140,7 +140,7 @@ TEST_F(SourcePageTest, AtMostOneQuestionAndCancelStaysInTheEmptyEdit)
         Child<QLineEdit>(page, "edtACTPassword")->setFocus();
         seams::QueueMessageAnswer(c.answer);
 
-        const bool wentOn = page->Exchange(true);
+        const bool wentOn = ExchangeSource();
 
         const auto questions = MessagesWithCaption("Confirm");
         if (c.question) {
@@ -173,6 +173,7 @@ TEST_F(SourcePageTest, KindsAreTakenEvenWhenAQuestionStopsNext)
     FillSource("", "Ann", "pw", KIND_DATE | KIND_NOTE);
     seams::QueueMessageAnswer(QMessageBox::Cancel);
     Click("btnNext");
+    WaitForLoad();
     EXPECT_EQ(AppSettings.AppFlag, KIND_DATE | KIND_NOTE);
     EXPECT_EQ(main->GetCurrentPage(), 0);
 }
@@ -186,7 +187,7 @@ TEST_F(SourcePageTest, StoredTextsAreCutToTheirFields)
     FillSource(std::string(300, 'p'), "", "", 0);
     Child<QLineEdit>(page, "edtACTUserName")->setText(longUser);
     Child<QLineEdit>(page, "edtACTPassword")->setText(QString(100, QLatin1Char('w')));
-    page->Exchange(true);
+    ExchangeSource();
     EXPECT_EQ(std::string(AppSettings.PadName), std::string(255, 'p'));
     // As many whole letters as the field's 63 bytes hold.
     QString kept = longUser;
@@ -203,7 +204,7 @@ TEST_F(SourcePageTest, AClearedPasswordIsStoredEmpty)
     main->SetPage(0);
     EXPECT_EQ(Child<QLineEdit>(page, "edtACTPassword")->text().toStdString(), "old password");
     Child<QLineEdit>(page, "edtACTPassword")->clear();
-    page->Exchange(true);
+    ExchangeSource();
     EXPECT_STREQ(AppSettings.Password, "");
 }
 
@@ -211,7 +212,7 @@ TEST_F(SourcePageTest, AFailedLoadReportsAndRestoresTheCursor)
 {
     const std::string missing = testutil::nativePath(home.path() + "/nowhere/None.pad");
     FillSource(missing, "Ann", "pw", KIND_NOTE);
-    EXPECT_FALSE(page->Exchange(true));
+    EXPECT_FALSE(ExchangeSource());
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(cursorDuringLoad, Qt::WaitCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -234,7 +235,7 @@ TEST_F(SourcePageTest, TheWaitWindowStandsOverTheClientPanelWithTheChosenKindsOn
     });
     sampler.start(10);
     FillSource("/nowhere/None.pad", "Ann", "pw", KIND_DATE | KIND_NOTE);
-    page->Exchange(true);
+    ExchangeSource();
     sampler.stop();
 
     EXPECT_EQ(owners, std::set<QWidget*>({main->GetClientPanel()}));
@@ -287,6 +288,7 @@ TEST_F(SourcePageTest, AnExceptionInTheLoadShowsTheBugReportInstead)
         });
         FillSource("/db/x.pad", "Ann", "pw", KIND_ADDR);
         Click("btnNext");
+        WaitForLoad();
         EXPECT_EQ(main->GetCurrentPage(), 0);
         EXPECT_TRUE(MessagesWithCaption("Error").empty()) << "no message of the page";
         ASSERT_EQ(shown.size(), 1u);
@@ -314,7 +316,7 @@ TEST_F(SourcePageTest, ANoDataFolderMessageNamesTheFolderAndTheNextStep)
     std::filesystem::remove_all(company);
     testutil::writeFile(company, "not a folder");
     FillSource("/db/x.pad", "Ann", "pw", KIND_ADDR);
-    EXPECT_FALSE(page->Exchange(true));
+    EXPECT_FALSE(ExchangeSource());
     EXPECT_EQ(loads, 0) << "no helper runs without a work folder";
     const auto errors = MessagesWithCaption("Error");
     ASSERT_EQ(errors.size(), 1u);
@@ -355,6 +357,7 @@ TEST_F(SourcePageTest, EnterInAnEditActsAsNext)
         loads = 0;
         FillSource("/nowhere/None.pad", "Ann", "pw", KIND_NOTE);
         QTest::keyClick(Child<QLineEdit>(page, name), Qt::Key_Return);
+        WaitForLoad();
         EXPECT_EQ(loads, 1) << name;
         EXPECT_EQ(MessagesWithCaption("Error").size(), 1u) << name;
     }

@@ -2,9 +2,9 @@
 
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
+#include "gui/pages/Actsource.h"
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
-#include "gui/wizard/Actsource.h"
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTNote.h"
@@ -138,6 +138,7 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsAndDestroysTheWindow)
     FillSource("/db/Kept.pad", "Bob", "secret", 0);
     Child<QCheckBox>(main, "cbACTSavePassword")->setChecked(true);
     Click("btnNext");
+    WaitForLoad();
     Click("btnCancel");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isNull());
@@ -174,6 +175,7 @@ TEST_F(MainWindowTest, NoKindTickedFailsTheLoadWithoutRunningAHelper)
     recorder.Install();
     FillSource("/db/Some.pad", "Ann", "pw", 0);
     Click("btnNext");
+    WaitForLoad();
 
     EXPECT_TRUE(recorder.kinds.empty());
     ASSERT_EQ(seams::ShownMessages().size(), 1u);
@@ -229,10 +231,12 @@ TEST_F(MainWindowTest, PagesFollowTheStateTable)
     Click("btnPrev");
     ExpectRow(main, kRows[0], "Prev is disabled on page 0");
     Click("btnNext");
+    WaitForLoad();
     ExpectRow(main, kRows[1], "Next from page 0");
     Click("btnPrev");
     ExpectRow(main, kRows[0], "Prev from page 1");
     Click("btnNext");
+    WaitForLoad();
     ExpectRow(main, kRows[1], "Next again");
     Click("btnNext");
     ExpectRow(main, kRows[2], "Next from page 1");
@@ -242,6 +246,7 @@ TEST_F(MainWindowTest, PagesFollowTheStateTable)
     main->SetPage(0);
     ExpectRow(main, kRows[0], "Back to First Step");
     Click("btnNext");
+    WaitForLoad();
     ExpectRow(main, kRows[1], "Next after going back");
     main->SetPage(2);
     Click("btnCancel");
@@ -261,6 +266,7 @@ TEST_F(MainWindowTest, PrevKeepsTheEnteredValuesAndNextLoadsAgain)
     LoadRecorder recorder;
     recorder.Install();
     Click("btnNext");
+    WaitForLoad();
     ASSERT_EQ(main->GetCurrentPage(), 1);
     const CxACTNoteUtil* firstLoad = main->GetNoteUtil();
     Click("btnPrev");
@@ -274,6 +280,7 @@ TEST_F(MainWindowTest, PrevKeepsTheEnteredValuesAndNextLoadsAgain)
     EXPECT_EQ(main->GetNoteUtil(), firstLoad) << "going back keeps the loaded data";
 
     Click("btnNext");
+    WaitForLoad();
     EXPECT_EQ(main->GetCurrentPage(), 1);
     EXPECT_EQ(recorder.kinds, std::vector<std::string>({"Note", "Note"}));
 }

@@ -4,7 +4,6 @@
 #include "gui/services/Diagnostics.h"
 #include "gui/services/LinkLabel.h"
 #include "gui/services/Seams.h"
-#include "gui/services/Worker.h"
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTDate.h"
@@ -121,6 +120,14 @@ TfmACTClean::TfmACTClean(CleanupSession* session, QWidget* parent) : QWidget(par
     tmStart->setObjectName(QStringLiteral("tmStart"));
     tmStart->setInterval(kStartDelayMs);
     connect(tmStart, &QTimer::timeout, this, &TfmACTClean::tmStartTimer);
+    connect(&m_submit, &WorkJob::reported, this, [this](const std::string& line, int percent) {
+        if (!line.empty()) {
+            AddLogLine(line.c_str());
+            FlushLog();
+        }
+        SetProgress(percent);
+    });
+    connect(&m_submit, &WorkJob::finished, this, &TfmACTClean::CleaningDone);
 }
 
 bool TfmACTClean::Exchange(bool save)
@@ -148,22 +155,35 @@ void TfmACTClean::tmStartTimer()
 {
     tmStart->stop();
     emit workStarted();
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         RunCleaning();
-    } catch (const std::exception& error) {
-        DEBUG_LOG(0, "Deleting the duplicate items failed with an exception: %s", error.what());
-        failed = true;
     } catch (...) {
-        DEBUG_LOG(0, "Deleting the duplicate items failed with an unknown exception.");
-        failed = true;
+        // What the end of a run threw is not this run's to report again.
+        if (!m_bRunning)
+            throw;
+        failure = std::current_exception();
     }
-    if (failed)
+    if (failure)
+        EndRun(failure);
+}
+
+void TfmACTClean::EndRun(std::exception_ptr failure)
+{
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            DEBUG_LOG(0, "Deleting the duplicate items failed with an exception: %s", error.what());
+        } catch (...) {
+            DEBUG_LOG(0, "Deleting the duplicate items failed with an unknown exception.");
+        }
         FlushLog();
+    }
     m_bRunning = false;
     lblBack->setEnabled(true);
     emit workEnded();
-    if (failed) {
+    if (failure) {
         // The report of the error says first what the user needs to know of the data.
         QString text = QStringLiteral("The deletion stopped with an unexpected error.");
         const QString outcomes = OutcomeLines(m_outcome);
@@ -193,35 +213,38 @@ void TfmACTClean::RunCleaning()
     m_plan = m_pSession->GetReview().Plan(AppSettings.AppFlag);
     SetProgress(kPlannedPercent);
 
-    std::exception_ptr error;
-    if (!m_plan.Empty()) {
-        try {
-            // The helpers run for minutes on large databases: off the GUI thread, so the windows stay drawn.
-            RunWithWaitWindow(
-                parentWidget(), [this](WorkProgress& progress) { m_pSession->Delete(m_plan, progress, m_outcome); },
-                [this](const std::string& line, int percent) {
-                    if (!line.empty()) {
-                        AddLogLine(line.c_str());
-                        FlushLog();
-                    }
-                    SetProgress(percent);
-                });
-        } catch (...) {
-            error = std::current_exception();
+    if (m_plan.Empty()) {
+        CleaningDone(nullptr);
+        return;
+    }
+    // The helpers run for minutes on large databases: off the GUI thread, so the windows stay drawn.
+    m_submit.Start(parentWidget(), [this](WorkProgress& progress) { m_pSession->Delete(m_plan, progress, m_outcome); });
+}
+
+void TfmACTClean::CleaningDone(std::exception_ptr error)
+{
+    std::exception_ptr failure;
+    try {
+        if (error)
             m_outcome.Fail("The run ended with an unexpected error.");
+        LogRecordsAndSummary();
+        SetProgress(100);
+        std::string logError;
+        if (!m_pSession->WriteLog(m_logText, logError)) {
+            AddMessageLine(logError);
+            FlushLog();
         }
+        if (error)
+            std::rethrow_exception(error);
+        ShowRunOutcome();
+    } catch (...) {
+        failure = std::current_exception();
     }
+    EndRun(failure);
+}
 
-    LogRecordsAndSummary();
-    SetProgress(100);
-    std::string logError;
-    if (!m_pSession->WriteLog(m_logText, logError)) {
-        AddMessageLine(logError);
-        FlushLog();
-    }
-    if (error)
-        std::rethrow_exception(error);
-
+void TfmACTClean::ShowRunOutcome()
+{
     if (!m_outcome.backupFailure.empty()) {
         QString next;
         if (m_outcome.backupRoot.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/services/Worker.h"
+
 #include "core/CleanupSession.h"
 
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -20,7 +23,7 @@ struct NoteRecord;
 struct TaskRecord;
 
 // Page 2 of the wizard: about a second after it is entered it takes the review's plan of the ticked
-// records and has the cleanup session delete them under the wait window (backup, marks, each
+// records and has the cleanup session delete them in a job under the wait window (backup, marks, each
 // kind's submit), then logs every record with its outcome: deleted, not deleted or unknown, as the session
 // found it. Without a complete backup nothing is submitted.
 class TfmACTClean : public QWidget
@@ -72,6 +75,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The rest of RunCleaning once the submit's job has ended, or at once when nothing was ticked.
+    void CleaningDone(std::exception_ptr error);
+    // The message after a run that left records not known deleted, or nothing deleted for want of a backup.
+    void ShowRunOutcome();
+    // The run is over: the link back, the end of the work and, after `failure`, the bug report.
+    void EndRun(std::exception_ptr failure);
     void LogRecordsAndSummary();
     void SetProgress(int percent);
     void FieldLine(const char* label, const char* value);
@@ -99,4 +108,7 @@ private:
     QString m_pendingLog;
     // The whole log of the run in UTF-8, for the copy beside the backup.
     std::string m_logText;
+
+    // Last, so that it goes first: a submit still running uses the members above.
+    WorkJob m_submit;
 };

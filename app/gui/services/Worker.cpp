@@ -8,21 +8,20 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QEventLoop>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
-#include <exception>
 #include <thread>
+#include <utility>
 
 namespace {
 
-// Input held back by the waiting loop is not lost by the platform, only deferred: without this it
-// would reach the wizard after the work, where a click made during a long load would act on the next
-// page. While installed, input is dropped, except input for a modal dialog (a message box raised
-// meanwhile, an error box): that one must be answerable, or the program would wait for it forever.
+// While work runs the wizard must not act on a click or a key: a click made during a long load would
+// act on the page the load leaves behind. While installed, input is dropped, except input for a modal
+// dialog (a message box raised meanwhile, an error box): that one must be answerable, or the program
+// would wait for it forever.
 class InputDropper : public QObject
 {
 public:
@@ -53,13 +52,13 @@ private:
 // Each step's text stays up a moment before the helper starts, so that the user can read it.
 constexpr auto kPauseAfterStep = std::chrono::milliseconds(200);
 
-class WaitWindowProgress : public WorkProgress
+} // namespace
+
+// Worker thread: the wait window takes its calls from any thread; reports go to the job by queued call.
+class WorkJob::Progress : public WorkProgress
 {
 public:
-    WaitWindowProgress(QObject* context, const std::function<void(const std::string&, int)>& onReport)
-        : m_context(context), m_onReport(onReport)
-    {
-    }
+    explicit Progress(WorkJob* job) : m_job(job) {}
 
     void Step(const char* text) override
     {
@@ -69,67 +68,72 @@ public:
     void WatchFile(const std::string& path) override { SetWaitWindowFile(path.c_str()); }
     void Report(const std::string& line, int percent) override
     {
-        if (!m_onReport)
-            return;
-        if (QThread::currentThread() == m_context->thread()) {
-            m_onReport(line, percent);
-            return;
-        }
-        // Queued before the worker's end is, so every report is handled before the work returns.
+        // Queued calls from one thread to one receiver arrive in order, and the end is queued last.
         QMetaObject::invokeMethod(
-            m_context, [onReport = m_onReport, line, percent] { onReport(line, percent); }, Qt::QueuedConnection);
+            m_job, [job = m_job, line, percent] { emit job->reported(line, percent); }, Qt::QueuedConnection);
     }
+    bool CancelRequested() const override { return m_job->m_cancel; }
 
 private:
-    QObject* m_context;
-    std::function<void(const std::string&, int)> m_onReport;
+    WorkJob* m_job;
 };
 
-} // namespace
-
-void RunWithWaitWindow(QWidget* owner, const std::function<void(WorkProgress&)>& work,
-                       const std::function<void(const std::string&, int)>& onReport)
+class WorkJob::Thread : public QThread
 {
-    WaitWindowProgress progress(owner, onReport);
-    StartWaitWindow(owner);
-    try {
-        RunOnWorker([&] { work(progress); });
-    } catch (...) {
-        StopWaitWindow();
-        throw;
-    }
-    StopWaitWindow();
-}
+public:
+    Thread(WorkJob* job, Work work) : m_job(job), m_work(std::move(work)) {}
 
-void RunOnWorker(const std::function<void()>& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        work();
-        return;
-    }
-
-    InputDropper dropper;
-    app->installEventFilter(&dropper);
-
-    QEventLoop loop;
-    std::exception_ptr error;
-    std::thread worker([&] {
+protected:
+    void run() override
+    {
+        std::exception_ptr error;
         try {
-            work();
+            Progress progress(m_job);
+            m_work(progress);
         } catch (...) {
             error = std::current_exception();
         }
-        // Queued, so it also works when the loop has not started yet.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+        QMetaObject::invokeMethod(
+            m_job, [job = m_job, error] { job->End(error); }, Qt::QueuedConnection);
+    }
 
-    // Hand the deferred input to the dropper before it goes.
-    QCoreApplication::processEvents();
-    app->removeEventFilter(&dropper);
+private:
+    WorkJob* m_job;
+    Work m_work;
+};
 
-    if (error)
-        std::rethrow_exception(error);
+WorkJob::WorkJob(QObject* parent) : QObject(parent), m_inputDropper(std::make_unique<InputDropper>()) {}
+
+WorkJob::~WorkJob()
+{
+    if (m_thread)
+        m_thread->wait();
+    if (m_running) {
+        QCoreApplication::instance()->removeEventFilter(m_inputDropper.get());
+        StopWaitWindow();
+    }
+}
+
+bool WorkJob::Start(QWidget* owner, Work work)
+{
+    if (m_running)
+        return false;
+    m_cancel = false;
+    m_running = true;
+    QCoreApplication::instance()->installEventFilter(m_inputDropper.get());
+    StartWaitWindow(owner);
+    m_thread = std::make_unique<Thread>(this, std::move(work));
+    m_thread->start();
+    return true;
+}
+
+void WorkJob::End(std::exception_ptr error)
+{
+    // The worker has nothing left to do but return.
+    m_thread->wait();
+    m_thread.reset();
+    QCoreApplication::instance()->removeEventFilter(m_inputDropper.get());
+    StopWaitWindow();
+    m_running = false;
+    emit finished(error);
 }

@@ -1,19 +1,60 @@
 #pragma once
 
+#include <QObject>
+
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
-class QObject;
 class QWidget;
 class WorkProgress;
 
-// Runs long work (a load, a submit) on a worker thread while the GUI thread keeps painting and ticking
-// the wait window but takes no user input. Returns when the work is done; an exception thrown by the
-// work is rethrown here, on the GUI thread.
-void RunOnWorker(const std::function<void()>& work);
+// Long work (a load, a submit) as a job: it runs on a worker thread under the wait window while the GUI
+// thread goes on with its own event loop, painting and ticking the wait window but taking no user input
+// (except in a modal dialog, which must stay answerable). What the work reports, and then its end, come
+// back by signal on the GUI thread, in order; whoever started the job goes on from `finished`.
+//
+// Cancel asks the work to stop through its WorkProgress (CancelRequested); the work decides where it can
+// stop short, and the job still ends with `finished`. The session's load and deletion never stop short: a
+// deletion stopped half-way would leave records whose fate nobody knows, and no window offers to cancel
+// them (the wait window has no button and refuses to close; closing the main window waits for the work).
+class WorkJob : public QObject
+{
+    Q_OBJECT
+public:
+    using Work = std::function<void(WorkProgress&)>;
 
-// The one way the pages run the cleanup session's work: on the worker, under the wait window over
-// `owner`, which shows the texts and follows the progress files the work reports. Its log lines and
-// shares reach `onReport` on the GUI thread, in order, all before this returns.
-void RunWithWaitWindow(QWidget* owner, const std::function<void(WorkProgress&)>& work,
-                       const std::function<void(const std::string& line, int percent)>& onReport = {});
+    explicit WorkJob(QObject* parent = nullptr);
+    // Waits for a work still running: its thread may not outlive the job.
+    ~WorkJob() override;
+
+    // GUI thread. Starts `work` on the worker thread under the wait window over `owner`, which shows the
+    // texts and follows the progress files the work names; `owner` must outlive the run. False, with
+    // nothing started, while a run is under way.
+    bool Start(QWidget* owner, Work work);
+    // From the start until `finished` is emitted.
+    bool IsRunning() const { return m_running.load(); }
+    // Any thread. Asks the running work to stop where it can; nothing while none runs.
+    void Cancel() { m_cancel = m_running.load(); }
+
+signals:
+    // A log line of the work (may be empty) and its share of the whole (0-100; negative: unchanged).
+    void reported(const std::string& line, int percent);
+    // After every report, the wait window stopped and input let through again. `error` is what the work
+    // threw, null when it returned.
+    void finished(std::exception_ptr error);
+
+private:
+    class Progress;
+    class Thread;
+
+    // GUI thread, queued by the worker after its last report.
+    void End(std::exception_ptr error);
+
+    std::unique_ptr<Thread> m_thread;
+    std::unique_ptr<QObject> m_inputDropper;
+    std::atomic<bool> m_running = false;
+    std::atomic<bool> m_cancel = false;
+};

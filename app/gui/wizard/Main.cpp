@@ -2,10 +2,10 @@
 
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
+#include "gui/pages/Actsource.h"
 #include "gui/services/Diagnostics.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Shell.h"
-#include "gui/wizard/Actsource.h"
 
 #include "core/AppFolders.h"
 #include "core/Settings.h"
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,11 +60,15 @@ const char* const kLoadingText = "Loading ACT! information, please wait ...";
 // How often a close asked for during work looks again whether the work is over.
 constexpr int kCloseRetryMs = 100;
 
-// BeginWork and EndWork of a scope.
+// BeginWork and EndWork of a scope; with `begun`, only the EndWork of a BeginWork made before.
 class WorkScope
 {
 public:
-    explicit WorkScope(TfmMain* main) : m_pMain(main) { m_pMain->BeginWork(); }
+    explicit WorkScope(TfmMain* main, bool begun = false) : m_pMain(main)
+    {
+        if (!begun)
+            m_pMain->BeginWork();
+    }
     ~WorkScope() { m_pMain->EndWork(); }
     WorkScope(const WorkScope&) = delete;
     WorkScope& operator=(const WorkScope&) = delete;
@@ -171,7 +176,12 @@ void TfmMain::CreatePages()
     connect(m_pClean, &TfmACTClean::workStarted, this, &TfmMain::BeginWork);
     connect(m_pClean, &TfmACTClean::workEnded, this, &TfmMain::EndWork);
     connect(m_pSource, &TfmACTSource::nextRequested, this, &TfmMain::btnNextClick);
-    connect(m_pSource, &TfmACTSource::loadStarted, this, [this] { SetStepText(QString::fromLatin1(kLoadingText)); });
+    // A load is work from its start to its end, however it was started.
+    connect(m_pSource, &TfmACTSource::loadStarted, this, [this] {
+        BeginWork();
+        SetStepText(QString::fromLatin1(kLoadingText));
+    });
+    connect(m_pSource, &TfmACTSource::loadFinished, this, &TfmMain::LoadFinished);
     // Back to the page's own step text when the load failed; after a success the next page sets its own.
     connect(m_pSource, &TfmACTSource::loadFailed, this, &TfmMain::UpdateButtons);
     for (QWidget* page :
@@ -193,6 +203,9 @@ void TfmMain::DestroyPages()
 
 void TfmMain::SetPage(int target)
 {
+    // The page stays until the load has ended.
+    if (m_pSource->IsLoading())
+        return;
     const WorkScope work(this);
     target = std::clamp(target, 0, kPageCount - 1);
     switch (target) {
@@ -201,9 +214,9 @@ void TfmMain::SetPage(int target)
         break;
     case 1:
         if (CurrentPage == 0) {
-            if (!m_pSource->Exchange(true))
-                return;
-            m_pData->Exchange(false);
+            // The review page comes once the load has ended well (LoadFinished).
+            m_bEnterDataWhenLoaded = m_pSource->Exchange(true);
+            return;
         }
         break;
     default:
@@ -213,6 +226,17 @@ void TfmMain::SetPage(int target)
         break;
     }
     CurrentPage = target;
+    UpdateButtons();
+}
+
+void TfmMain::LoadFinished(bool loaded)
+{
+    // Ends the work the load began, also when entering the review page throws.
+    const WorkScope work(this, true);
+    if (!std::exchange(m_bEnterDataWhenLoaded, false) || !loaded)
+        return;
+    m_pData->Exchange(false);
+    CurrentPage = 1;
     UpdateButtons();
 }
 

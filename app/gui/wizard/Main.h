@@ -23,6 +23,8 @@ public:
 
     void CreatePages();
     void DestroyPages();
+    // Does nothing while the source page loads. From the source page on, it only starts the load: the
+    // review page follows when the load has ended well.
     void SetPage(int target);
     void UpdateButtons();
     void SetStepText(const QString& text);
@@ -56,6 +58,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The end of the source page's load: on to the review page when SetPage asked for it and it loaded.
+    void LoadFinished(bool loaded);
     void btnHelpClick();
     void btnDebugClick();
     void btnPrevClick();
@@ -80,4 +84,5 @@ private:
 
     int m_nWork = 0;
     bool m_bCloseWhenIdle = false;
+    bool m_bEnterDataWhenLoaded = false;
 };

@@ -1,11 +1,10 @@
-#include "gui/wizard/Actsource.h"
+#include "gui/pages/Actsource.h"
 
 #include "gui/services/Diagnostics.h"
 #include "gui/services/Dupoption.h"
 #include "gui/services/LinkLabel.h"
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
-#include "gui/services/Worker.h"
 
 #include "core/Settings.h"
 #include "core/CleanupSession.h"
@@ -174,6 +173,7 @@ TfmACTSource::TfmACTSource(CleanupSession* session, QWidget* parent) : QWidget(p
     connect(btnOption, &QPushButton::clicked, this, &TfmACTSource::btnOptionClick);
     for (QLineEdit* edit : {edtPadName, edtACTUserName, edtACTPassword})
         connect(edit, &QLineEdit::returnPressed, this, &TfmACTSource::nextRequested);
+    connect(&m_load, &WorkJob::finished, this, &TfmACTSource::LoadEnded);
 }
 
 bool TfmACTSource::Exchange(bool save)
@@ -190,6 +190,9 @@ bool TfmACTSource::Exchange(bool save)
         edtACTPassword->setText(QString::fromLocal8Bit(AppSettings.Password));
         return true;
     }
+    // One load at a time: a second would free the records the first is filling.
+    if (m_bLoading)
+        return false;
 
     // The kinds are taken even when a question below stops this Next.
     std::int32_t flag = 0;
@@ -221,34 +224,61 @@ bool TfmACTSource::Exchange(bool save)
     AppSettings.SavePassword = cbACTSavePassword->isChecked();
 
     emit loadStarted();
+    m_bLoading = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_loadOutcome = LoadOutcome();
+    // The helpers run for minutes on large databases: off the GUI thread, so the windows stay drawn.
+    m_load.Start(parentWidget(), [this](WorkProgress& progress) {
+        m_loadOutcome = m_pSession->LoadSelectedKinds(LoadRequest::FromSettings(AppSettings), progress);
+    });
+    return true;
+}
+
+void TfmACTSource::LoadEnded(std::exception_ptr error)
+{
+    bool loaded = false;
+    try {
+        loaded = ReportLoad(error);
+    } catch (...) {
+        // The wizard must still hear of the end, or it would wait for it forever.
+        m_bLoading = false;
+        emit loadFinished(false);
+        throw;
+    }
+    m_bLoading = false;
+    emit loadFinished(loaded);
+}
+
+bool TfmACTSource::ReportLoad(std::exception_ptr error)
+{
     bool waitCursor = true;
     const auto arrowCursor = [&waitCursor] {
         if (waitCursor)
             QGuiApplication::restoreOverrideCursor();
         waitCursor = false;
     };
-    std::exception_ptr failure;
+    std::exception_ptr failure = error;
+    if (!failure) {
+        try {
+            // Back to the arrow before the message: the hourglass is for the load, not for the question.
+            arrowCursor();
+            if (m_loadOutcome.Loaded())
+                return true;
+            emit loadFailed();
+            const QString message = QString::fromLatin1(kLoadFailed) + QStringLiteral("\n\n") +
+                                    QString::fromStdString(m_loadOutcome.failure);
+            seams::ShowMessage(this, QMessageBox::Warning, QStringLiteral("Error"), message, QMessageBox::Ok);
+            return false;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     try {
-        LoadOutcome outcome;
-        RunWithWaitWindow(parentWidget(), [this, &outcome](WorkProgress& progress) {
-            outcome = m_pSession->LoadSelectedKinds(LoadRequest::FromSettings(AppSettings), progress);
-        });
-        // Back to the arrow before the message: the hourglass is for the load, not for the question.
-        arrowCursor();
-        if (outcome.Loaded())
-            return true;
-        emit loadFailed();
-        const QString message =
-            QString::fromLatin1(kLoadFailed) + QStringLiteral("\n\n") + QString::fromStdString(outcome.failure);
-        seams::ShowMessage(this, QMessageBox::Warning, QStringLiteral("Error"), message, QMessageBox::Ok);
-        return false;
-    } catch (const std::exception& error) {
-        DEBUG_LOG(0, "Loading ACT! information failed with an exception: %s", error.what());
-        failure = std::current_exception();
+        std::rethrow_exception(failure);
+    } catch (const std::exception& thrown) {
+        DEBUG_LOG(0, "Loading ACT! information failed with an exception: %s", thrown.what());
     } catch (...) {
         DEBUG_LOG(0, "Loading ACT! information failed with an unknown exception.");
-        failure = std::current_exception();
     }
     arrowCursor();
     emit loadFailed();
