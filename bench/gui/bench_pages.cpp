@@ -5,6 +5,7 @@
 // set-up and not measured.
 
 #include "gui/pages/Actdata.h"
+#include "gui/pages/Actsource.h"
 #include "gui/pages/DupListModel.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Seams.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -69,6 +71,11 @@ TfmMain* WizardWith(int contacts)
     for (int i = 0; i < 4; ++i)
         main->findChild<QCheckBox*>(QString::fromLatin1(boxes[i]))->setChecked(i == 0);
     main->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    // The load runs as a job: the wizard moves on once it has ended.
+    while (main->GetSourcePage()->IsLoading()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
     if (main->GetCurrentPage() != 1) {
         std::fprintf(stderr, "the load of %d contacts failed\n", contacts);
         delete main;

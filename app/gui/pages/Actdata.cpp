@@ -17,7 +17,6 @@
 #include "core/DeletionBackup.h"
 #include "core/LoadedData.h"
 #include "core/Review.h"
-#include "misc/CxList.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>
@@ -37,10 +36,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
 
