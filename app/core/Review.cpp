@@ -188,21 +188,19 @@ std::vector<PlannedDeletion> KindReview::PlanOf(const std::vector<void*>& order,
 
 TickSummary KindReview::Summary() const
 {
-    std::vector<void*> ticked;
-    for (std::size_t row = 0; row < m_rows.Count(); ++row)
-        if (m_rows.Ticked(row) && m_rows.Record(row))
-            ticked.push_back(m_rows.Record(row));
     TickSummary summary;
-    summary.ticked = ticked.size();
-    std::vector<std::uint8_t> counted(m_groups.GroupCount(), 0);
-    for (const PlannedDeletion& planned : PlanOf(ticked, Sorted(std::vector<const void*>(ticked.begin(), ticked.end())))) {
-        if (planned.why == PlanReason::NoCopies) {
+    // Ticked members per group: a group is left empty when all of its members are ticked.
+    std::vector<std::uint32_t> tickedIn(m_groups.GroupCount(), 0);
+    for (std::size_t row = 0; row < m_rows.Count(); ++row) {
+        const void* record = m_rows.Record(row);
+        if (!m_rows.Ticked(row) || !record)
+            continue;
+        ++summary.ticked;
+        const std::ptrdiff_t g = m_groups.GroupIndexOf(record);
+        if (g < 0)
             ++summary.withoutCopies;
-        } else if (planned.why == PlanReason::LastOfGroup) {
-            auto& seen = counted[static_cast<std::size_t>(m_groups.GroupIndexOf(planned.record))];
-            summary.groupsLeftEmpty += seen ? 0 : 1;
-            seen = 1;
-        }
+        else if (++tickedIn[static_cast<std::size_t>(g)] == m_groups.Group(static_cast<std::size_t>(g)).size())
+            ++summary.groupsLeftEmpty;
     }
     return summary;
 }
