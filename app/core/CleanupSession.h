@@ -2,9 +2,9 @@
 
 // One cleanup of a CRM database, without a window: it owns what the last load brought and the review of
 // it, and offers the two long operations, loading the chosen kinds through their helpers and deleting what
-// the review's plan names (backup first, then the marks and each kind's submit). The wizard and velloran-scan both load through
-// it; whoever shows the work passes a WorkProgress. Both operations may run on a worker thread while
-// nothing else touches the session.
+// the review's plan names (backup first, then the marks and each kind's submit). The wizard and
+// velloran-scan both load through it; whoever shows the work passes a WorkProgress. Both operations may run
+// on a worker thread while nothing else touches the session.
 
 #include "core/DeletionBackup.h"
 #include "core/LoadedData.h"
@@ -157,5 +157,5 @@ private:
     LoadedData m_data;
     Review m_review{m_data};
     DeletionBackup m_backup; // of the last deletion
-    LoadRequest m_request; // of the last load: the submits and the checks after them use it too
+    LoadRequest m_request;   // of the last load: the submits and the checks after them use it too
 };

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <iterator>
+#include <vector>
 
 namespace {
 

@@ -16,8 +16,11 @@ LoadedData::~LoadedData()
 void LoadedData::CreateUtilities()
 {
     Release();
-    std::apply([](auto&... utils) { ((utils = std::make_unique<typename std::decay_t<decltype(utils)>::element_type>()), ...); },
-               m_utils);
+    std::apply(
+        [](auto&... utils) {
+            ((utils = std::make_unique<typename std::decay_t<decltype(utils)>::element_type>()), ...);
+        },
+        m_utils);
 }
 
 void LoadedData::CreateLists()

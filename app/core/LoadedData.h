@@ -41,9 +41,8 @@ public:
     // Calls f with the kind's own utility (CxACTAddrUtil& and so on), which must exist.
     template <class F> decltype(auto) Visit(RecordKind kind, F&& f) const
     {
-        return VisitKind(kind, [&](auto types) -> decltype(auto) {
-            return f(*UtilOf<typename decltype(types)::Util>());
-        });
+        return VisitKind(kind,
+                         [&](auto types) -> decltype(auto) { return f(*UtilOf<typename decltype(types)::Util>()); });
     }
 
     // Asks the kind's helper to delete the record at the next submit. False without a utility or record.

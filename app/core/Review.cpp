@@ -176,8 +176,8 @@ std::vector<PlannedDeletion> KindReview::PlanOf(const std::vector<void*>& order,
         const auto index = static_cast<std::size_t>(g);
         if (!known[index]) {
             const auto group = m_groups.Group(index);
-            const auto at = std::find_if(group.begin(), group.end(),
-                                         [&](const void* member) { return !Contains(going, member); });
+            const auto at =
+                std::find_if(group.begin(), group.end(), [&](const void* member) { return !Contains(going, member); });
             staysOf[index] = at != group.end() ? *at : nullptr;
             known[index] = 1;
         }
@@ -252,9 +252,8 @@ std::vector<PlannedDeletion> KindReview::Plan() const
 }
 
 Review::Review(LoadedData& data)
-    : m_data(&data),
-      m_kinds{{KindReview(data, RecordKind::Contacts), KindReview(data, RecordKind::Calendar),
-               KindReview(data, RecordKind::Tasks), KindReview(data, RecordKind::Notes)}}
+    : m_data(&data), m_kinds{{KindReview(data, RecordKind::Contacts), KindReview(data, RecordKind::Calendar),
+                              KindReview(data, RecordKind::Tasks), KindReview(data, RecordKind::Notes)}}
 {
 }
 

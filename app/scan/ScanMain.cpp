@@ -1,5 +1,6 @@
 // velloran-scan: loads the chosen kinds through the helpers, reviews them as the wizard's review page starts
-// (the duplicate rules of the settings file, the same groups and ticks) and prints the duplicates. It deletes nothing and never writes the settings file.
+// (the duplicate rules of the settings file, the same groups and ticks) and prints the duplicates. It
+// deletes nothing and never writes the settings file.
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTDate.h"
