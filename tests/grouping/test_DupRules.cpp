@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 using namespace grouping_test;
 
@@ -364,6 +366,64 @@ TEST_F(RulesTest, RecordsEqualThroughAnOptionHashAlike)
     ASSERT_TRUE(HashRecord(ContactRules(), &a, &ha, settings));
     ASSERT_TRUE(HashRecord(ContactRules(), &b, &hb, settings));
     EXPECT_EQ(ha, hb);
+}
+
+} // namespace
+
+namespace {
+
+// What the rules tell a window about one row of two contacts: whether they compare it, whether the
+// stored values differ, whether only in letter case they ignore, and which options make them equal.
+TEST_F(RulesTest, JudgeFieldsTellsWhyARowMatches)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AppSettingsData&)> settings;
+        std::function<void(ContactRecord&)> changeSecond;
+        std::vector<std::size_t> offsets;
+        bool compared, differ, caseOnly;
+        unsigned options;
+    };
+    const std::size_t name = offsetof(ContactRecord, FullName);
+    const std::size_t phone = offsetof(ContactRecord, BusinessPhone);
+    const std::size_t extension = offsetof(ContactRecord, BusinessPhoneExtension);
+    const std::size_t birthday = offsetof(ContactRecord, Birthday);
+    const Case cases[] = {
+        {"equal and compared", noSettings, [](ContactRecord&) {}, {name}, true, false, false, 0},
+        {"letter case the rules ignore", noSettings, [](ContactRecord& c) { setText(c.FullName, "ADA LOVELACE"); },
+         {name}, true, true, true, 0},
+        {"letter case under the case rule", [](AppSettingsData& s) { s.CaseSensitive = true; },
+         [](ContactRecord& c) { setText(c.FullName, "ADA LOVELACE"); }, {name}, true, true, false, 0},
+        {"extra blanks with their option", [](AppSettingsData& s) { s.MatchBlanks = true; },
+         [](ContactRecord& c) { setText(c.FullName, " Ada  Lovelace"); }, {name}, true, true, false, NEAR_BLANKS},
+        {"phone digits with their option, the rule on",
+         [](AppSettingsData& s) { s.AddrPhone = s.MatchPhone = true; },
+         [](ContactRecord& c) { setText(c.BusinessPhone, "(555) 0100"); }, {phone, extension}, true, true, false,
+         NEAR_PHONE},
+        {"phone digits with the rule off", [](AppSettingsData& s) { s.MatchPhone = true; },
+         [](ContactRecord& c) { setText(c.BusinessPhone, "(555) 0100"); }, {phone, extension}, false, true, false,
+         0},
+        {"a date no rule compares", noSettings, [](ContactRecord& c) { c.Birthday = 1.0; }, {birthday}, false, true,
+         false, 0},
+        {"a compared extension that differs", [](AppSettingsData& s) { s.AddrPhone = true; },
+         [](ContactRecord& c) { setText(c.BusinessPhoneExtension, "12"); }, {phone, extension}, true, true, false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettingsData s = defaultRules();
+        c.settings(s);
+        const ContactRecord first = sampleContact();
+        ContactRecord second = first;
+        c.changeSecond(second);
+        const FieldsVerdict verdict = JudgeFields(ContactRules(), ContactFields(), c.offsets, &first, &second, s);
+        EXPECT_EQ(verdict.compared, c.compared);
+        EXPECT_EQ(verdict.differ, c.differ);
+        EXPECT_EQ(verdict.caseOnly, c.caseOnly);
+        EXPECT_EQ(verdict.options, c.options);
+        EXPECT_FALSE(JudgeFields(ContactRules(), ContactFields(), c.offsets, &first, nullptr, s).differ);
+    }
 }
 
 } // namespace
