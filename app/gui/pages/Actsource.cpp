@@ -194,12 +194,14 @@ bool TfmACTSource::Exchange(bool save)
     if (m_bLoading)
         return false;
 
-    // The kinds are taken even when a question below stops this Next.
-    std::int32_t flag = 0;
+    // The page edits a copy and hands it back; the kinds are taken even when a question below stops this
+    // Next.
+    AppSettingsData settings = AppSettings;
+    settings.AppFlag = 0;
     for (const RecordKind kind : kAllRecordKinds)
         if (kindBoxes[KindIndex(kind)]->isChecked())
-            flag |= KindInfo(kind).flag;
-    AppSettings.AppFlag = flag;
+            settings.AppFlag |= KindInfo(kind).flag;
+    AppSettings = settings;
 
     const auto confirm = [this](const char* text, QLineEdit* edit) {
         const auto answer = seams::ShowMessage(this, QMessageBox::Question, QStringLiteral("Confirm"),
@@ -217,19 +219,21 @@ bool TfmACTSource::Exchange(bool save)
             return false;
     }
 
-    StoreText(AppSettings.PadName, sizeof(AppSettings.PadName), edtPadName->text(), Encoding::Utf8);
-    StoreText(AppSettings.UserName, sizeof(AppSettings.UserName), edtACTUserName->text(), Encoding::Local);
-    StoreText(AppSettings.Password, sizeof(AppSettings.Password), edtACTPassword->text(), Encoding::Local);
-    AppSettings.SaveUser = cbACTSaveUser->isChecked();
-    AppSettings.SavePassword = cbACTSavePassword->isChecked();
+    StoreText(settings.PadName, sizeof(settings.PadName), edtPadName->text(), Encoding::Utf8);
+    StoreText(settings.UserName, sizeof(settings.UserName), edtACTUserName->text(), Encoding::Local);
+    StoreText(settings.Password, sizeof(settings.Password), edtACTPassword->text(), Encoding::Local);
+    settings.SaveUser = cbACTSaveUser->isChecked();
+    settings.SavePassword = cbACTSavePassword->isChecked();
+    AppSettings = settings;
 
     emit loadStarted();
     m_bLoading = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_loadOutcome = LoadOutcome();
     // The helpers run for minutes on large databases: off the GUI thread, so the windows stay drawn.
-    m_load.Start(parentWidget(), [this](WorkProgress& progress) {
-        m_loadOutcome = m_pSession->LoadSelectedKinds(LoadRequest::FromSettings(AppSettings), progress);
+    // The load works from this copy: nothing that changes the settings meanwhile reaches it.
+    m_load.Start(parentWidget(), [this, settings](WorkProgress& progress) {
+        m_loadOutcome = m_pSession->LoadSelectedKinds(LoadRequest::FromSettings(settings), progress);
     });
     return true;
 }
