@@ -393,11 +393,20 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
     startup.hStdError = err;
     PROCESS_INFORMATION started{};
     int result = -1;
-    if (input != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                         environment.data(),
-                         options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(), &startup,
-                         &started)) {
+    // Wine now and then refuses a start with an internal error while both cores are busy with other
+    // tests; a second try starts the same program, so it hides no fault of the program.
+    const auto start = [&] {
+        for (int attempt = 1;; ++attempt) {
+            if (::CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 environment.data(),
+                                 options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
+                                 &startup, &started))
+                return true;
+            if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3)
+                return false;
+        }
+    };
+    if (input != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE && start()) {
         ::WaitForSingleObject(started.hProcess, INFINITE);
         DWORD code = 0;
         // An exit code of the system's error statuses is a crash.
