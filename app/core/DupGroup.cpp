@@ -235,20 +235,34 @@ DupGroups::DupGroups(CxList* dupList, const std::vector<const void*>& kept)
         return;
     // The pass lists the copies group by group: a new group starts where the record that stays changes.
     m_members.reserve(kept.size() * 2);
-    m_groupOf.reserve(kept.size() * 2);
     std::size_t i = 0;
     for (void* record = dupList->GetFirst(); record && i < kept.size(); record = dupList->GetNext(), ++i) {
         const void* first = kept[i];
         if (i == 0 || first != kept[i - 1]) {
             m_starts.push_back(static_cast<std::uint32_t>(m_members.size()));
             m_members.push_back(first);
-            m_groupOf.emplace_back(first, static_cast<std::uint32_t>(m_starts.size() - 1));
         }
         m_members.push_back(record);
-        m_groupOf.emplace_back(record, static_cast<std::uint32_t>(m_starts.size() - 1));
     }
     if (!m_starts.empty())
         m_starts.push_back(static_cast<std::uint32_t>(m_members.size()));
+    IndexMembers();
+}
+
+DupGroups::DupGroups(std::vector<const void*> members, std::vector<std::uint32_t> starts)
+    : m_members(std::move(members)), m_starts(std::move(starts))
+{
+    if (m_starts.size() == 1)
+        m_starts.clear();
+    IndexMembers();
+}
+
+void DupGroups::IndexMembers()
+{
+    m_groupOf.reserve(m_members.size());
+    for (std::size_t g = 0; g < GroupCount(); ++g)
+        for (std::uint32_t m = m_starts[g]; m < m_starts[g + 1]; ++m)
+            m_groupOf.emplace_back(m_members[m], static_cast<std::uint32_t>(g));
     std::sort(m_groupOf.begin(), m_groupOf.end(),
               [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
 }

@@ -58,6 +58,9 @@ class DupGroups
 public:
     DupGroups() = default;
     DupGroups(CxList* dupList, const std::vector<const void*>& kept);
+    // Groups given whole: `members` group after group, each opening with the record that stays; `starts`
+    // where each group begins, then the end.
+    DupGroups(std::vector<const void*> members, std::vector<std::uint32_t> starts);
 
     // The members of the record's group, the one that stays first; empty for a record in no group.
     std::span<const void* const> GroupOf(const void* record) const;
@@ -72,10 +75,13 @@ public:
 
     std::size_t GroupCount() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
     std::span<const void* const> Group(std::size_t index) const;
+    // Where a group begins among the members of all groups, group after group.
+    std::size_t GroupBegin(std::size_t index) const { return m_starts[index]; }
 
 private:
     // The group of a record, or none.
     const std::uint32_t* FindGroup(const void* record) const;
+    void IndexMembers();
 
     std::vector<const void*> m_members;  // group after group
     std::vector<std::uint32_t> m_starts; // where each group begins in m_members, then the end

@@ -4,11 +4,13 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
+#include "core/Identity.h"
 #include "core/LoadedData.h"
 #include "misc/CxList.h"
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -56,10 +58,10 @@ std::ptrdiff_t ReviewRows::RowOf(const void* record) const
 bool KindReview::Regroup(const AppSettingsData& settings)
 {
     CxList* list = m_data->DupList(m_kind);
-    if (!m_data->Util(m_kind) || !list) {
-        Clear();
+    Clear();
+    m_settings = settings;
+    if (!m_data->Util(m_kind) || !list)
         return false;
-    }
     m_data->Visit(m_kind, [&](auto& util) {
         using Record = typename std::remove_reference_t<decltype(util)>::Record;
         std::vector<Record*> kept;
@@ -69,13 +71,53 @@ bool KindReview::Regroup(const AppSettingsData& settings)
     return true;
 }
 
+bool KindReview::FindSimilar(int threshold, WorkProgress* progress)
+{
+    m_similar = DupGroups();
+    m_similarMembers.clear();
+    m_histogram = {};
+    if (!FindsSimilar() || !m_data->Util(m_kind))
+        return false;
+    std::vector<const ContactRecord*> records;
+    m_data->Visit(m_kind, [&](auto& util) {
+        using Record = typename std::remove_reference_t<decltype(util)>::Record;
+        if constexpr (std::is_same_v<Record, ContactRecord>) {
+            auto* manager = util.GetManager();
+            records.reserve(manager ? manager->GetEntryCount() : 0);
+            for (Record* record = FirstRecord<Record>(manager); record; record = NextRecord<Record>(manager))
+                records.push_back(record);
+        }
+    });
+    similar::Result found = similar::FindSimilarContacts(records, threshold, progress);
+    if (found.cancelled)
+        return false;
+    m_histogram = found.histogram;
+    std::vector<const void*> members;
+    std::vector<std::uint32_t> starts;
+    members.reserve(found.members.size() + found.stays.size());
+    m_similarMembers.reserve(members.capacity());
+    for (std::size_t g = 0; g < found.stays.size(); ++g) {
+        starts.push_back(static_cast<std::uint32_t>(members.size()));
+        members.push_back(records[found.stays[g]]);
+        m_similarMembers.push_back({found.stays[g], 100, 0});
+        for (std::uint32_t m = found.starts[g]; m < found.starts[g + 1]; ++m) {
+            members.push_back(records[found.members[m].record]);
+            m_similarMembers.push_back(found.members[m]);
+        }
+    }
+    starts.push_back(static_cast<std::uint32_t>(members.size()));
+    m_similar = DupGroups(std::move(members), std::move(starts));
+    return true;
+}
+
 void KindReview::ListDuplicates()
 {
     std::vector<void*> records;
     m_all = false;
+    m_similarRowMember.clear();
     CxList* list = m_data->DupList(m_kind);
     if (list) {
-        records.reserve(list->GetCount());
+        records.reserve(list->GetCount() + m_similarMembers.size());
         // The copies as the groups hold them now: a record made the one that stays has left them, and the
         // one that stayed before has taken its place. The list itself changes only when the ticks are
         // committed.
@@ -84,14 +126,54 @@ void KindReview::ListDuplicates()
             for (std::size_t m = 1; m < group.size(); ++m)
                 records.push_back(const_cast<void*>(group[m]));
         }
+        // A similar record ticked and committed before is listed with its group below.
+        const auto inSimilarGroup = [&](const void* record) {
+            const void* stays = m_similar.KeptOf(record);
+            return stays && stays != record;
+        };
         std::size_t index = 0;
         for (void* record = list->GetFirst(); record; record = list->GetNext(), ++index)
-            if (index >= records.size())
+            if (index >= records.size() && !inSimilarGroup(record))
                 records.push_back(record);
     }
+    m_similarFrom = records.size();
+    for (std::size_t g = 0; g < m_similar.GroupCount(); ++g) {
+        const auto group = m_similar.Group(g);
+        const auto first = static_cast<std::uint32_t>(m_similar.GroupBegin(g));
+        for (std::uint32_t m = 1; m < group.size(); ++m) {
+            records.push_back(const_cast<void*>(group[m]));
+            m_similarRowMember.push_back(first + m);
+        }
+    }
     m_rows.Assign(std::move(records), false);
-    for (std::size_t row = 0; row < m_rows.Count(); ++row)
+    for (std::size_t row = 0; row < m_similarFrom; ++row)
         m_rows.SetTicked(row, StartsTicked(m_rows.Record(row)));
+}
+
+const void* KindReview::KeptOfRow(std::size_t row) const
+{
+    if (row >= m_rows.Count())
+        return nullptr;
+    const void* record = m_rows.Record(row);
+    return IsSimilarRow(row) ? m_similar.KeptOf(record) : m_groups.KeptOf(record);
+}
+
+int KindReview::ScoreOfRow(std::size_t row) const
+{
+    if (IsSimilarRow(row))
+        return m_similarMembers[m_similarRowMember[row - m_similarFrom]].score;
+    const void* kept = KeptOfRow(row);
+    return kept && kept != m_rows.Record(row) ? 100 : 0;
+}
+
+std::string KindReview::WhyOfRow(std::size_t row) const
+{
+    if (IsSimilarRow(row))
+        return similar::Reason(m_similarMembers[m_similarRowMember[row - m_similarFrom]].pattern);
+    if (row >= m_rows.Count())
+        return {};
+    const std::string differs = DifferingIdentity(m_kind, m_rows.Record(row), KeptOfRow(row), m_settings);
+    return differs.empty() ? differs : "differs: " + differs;
 }
 
 void KindReview::ListAll()
@@ -113,25 +195,49 @@ void KindReview::ListAll()
 void KindReview::Clear()
 {
     m_groups = DupGroups();
+    m_similar = DupGroups();
+    m_similarMembers.clear();
+    m_similarRowMember.clear();
+    m_similarFrom = 0;
+    m_histogram = {};
     m_rows.Clear();
     m_all = false;
 }
 
-bool KindReview::StartsTicked(const void*) const
+bool KindReview::StartsTicked(const void* record) const
 {
-    return true;
+    // A copy that may be another person waits for the user's tick; a record in no group was ticked by
+    // the user in the full view.
+    return DifferingIdentity(m_kind, record, m_groups.KeptOf(record), m_settings).empty();
+}
+
+std::pair<const DupGroups*, std::ptrdiff_t> KindReview::GroupFor(const void* record) const
+{
+    const void* kept = m_groups.KeptOf(record);
+    if (kept && kept != record)
+        return {&m_groups, m_groups.GroupIndexOf(record)};
+    if (const std::ptrdiff_t g = m_similar.GroupIndexOf(record); g >= 0 && m_similar.KeptOf(record) != record)
+        return {&m_similar, g};
+    if (kept)
+        return {&m_groups, m_groups.GroupIndexOf(record)};
+    if (const std::ptrdiff_t g = m_similar.GroupIndexOf(record); g >= 0)
+        return {&m_similar, g};
+    return {nullptr, -1};
 }
 
 std::ptrdiff_t KindReview::KeepThisOne(std::size_t row)
 {
     if (row >= m_rows.Count())
         return kNotKept;
-    const void* previous = m_groups.KeepInstead(m_rows.Record(row));
+    const void* record = m_rows.Record(row);
+    const bool similarRow = IsSimilarRow(row) || (m_all && !m_groups.KeptOf(record));
+    const void* previous = (similarRow ? m_similar : m_groups).KeepInstead(record);
     if (!previous)
         return kNotKept;
     if (!m_all) {
-        // The list holds copies only: the record that stayed until now is one of them now, in its place.
-        m_rows.Replace(row, const_cast<void*>(previous), true);
+        // The list holds copies only: the record that stayed until now is one of them now, in its place,
+        // ticked as the copies of its kind of group start.
+        m_rows.Replace(row, const_cast<void*>(previous), !similarRow);
         return -1;
     }
     // Both are listed: the tick moves from one to the other.
@@ -163,25 +269,32 @@ std::vector<PlannedDeletion> KindReview::PlanOf(const std::vector<void*>& order,
 {
     // What stays of a group is its first member that does not go: found once per group, so that ticking
     // every member of a large group costs no more than its size.
-    std::vector<const void*> staysOf(m_groups.GroupCount(), nullptr);
-    std::vector<std::uint8_t> known(m_groups.GroupCount(), 0);
+    struct Stays
+    {
+        std::vector<const void*> of;
+        std::vector<std::uint8_t> known;
+    };
+    Stays exact{std::vector<const void*>(m_groups.GroupCount()), std::vector<std::uint8_t>(m_groups.GroupCount())};
+    Stays similar{std::vector<const void*>(m_similar.GroupCount()), std::vector<std::uint8_t>(m_similar.GroupCount())};
     std::vector<PlannedDeletion> plan;
     plan.reserve(order.size());
     for (void* record : order) {
-        const std::ptrdiff_t g = m_groups.GroupIndexOf(record);
-        if (g < 0) {
+        const auto [groups, g] = GroupFor(record);
+        if (!groups) {
             plan.push_back({record, nullptr, PlanReason::NoCopies});
             continue;
         }
+        Stays& stays = groups == &m_groups ? exact : similar;
         const auto index = static_cast<std::size_t>(g);
-        if (!known[index]) {
-            const auto group = m_groups.Group(index);
+        if (!stays.known[index]) {
+            const auto group = groups->Group(index);
             const auto at =
                 std::find_if(group.begin(), group.end(), [&](const void* member) { return !Contains(going, member); });
-            staysOf[index] = at != group.end() ? *at : nullptr;
-            known[index] = 1;
+            stays.of[index] = at != group.end() ? *at : nullptr;
+            stays.known[index] = 1;
         }
-        plan.push_back({record, staysOf[index], staysOf[index] ? PlanReason::Copy : PlanReason::LastOfGroup});
+        const void* staying = stays.of[index];
+        plan.push_back({record, staying, staying ? PlanReason::Copy : PlanReason::LastOfGroup});
     }
     return plan;
 }
@@ -191,15 +304,19 @@ TickSummary KindReview::Summary() const
     TickSummary summary;
     // Ticked members per group: a group is left empty when all of its members are ticked.
     std::vector<std::uint32_t> tickedIn(m_groups.GroupCount(), 0);
+    std::vector<std::uint32_t> tickedInSimilar(m_similar.GroupCount(), 0);
     for (std::size_t row = 0; row < m_rows.Count(); ++row) {
         const void* record = m_rows.Record(row);
         if (!m_rows.Ticked(row) || !record)
             continue;
         ++summary.ticked;
-        const std::ptrdiff_t g = m_groups.GroupIndexOf(record);
-        if (g < 0)
+        const auto [groups, g] = GroupFor(record);
+        if (!groups) {
             ++summary.withoutCopies;
-        else if (++tickedIn[static_cast<std::size_t>(g)] == m_groups.Group(static_cast<std::size_t>(g)).size())
+            continue;
+        }
+        auto& ticked = groups == &m_groups ? tickedIn : tickedInSimilar;
+        if (++ticked[static_cast<std::size_t>(g)] == groups->Group(static_cast<std::size_t>(g)).size())
             ++summary.groupsLeftEmpty;
     }
     return summary;

@@ -5,19 +5,26 @@
 // deletion plan the ticks yield. The wizard's review page shows it and sends the user's actions to it;
 // velloran-scan builds the same one, so the two can never disagree on what starts ticked.
 //
-// A kind lists either its duplicates (the copies of every group as the groups hold them now, ticked as
-// they start) or all of its records (none ticked). Leaving the review commits the ticks into the records
-// and the kind's deletion list, from which the plan is made.
+// A kind lists either its duplicates or all of its records (none ticked). The duplicates are the copies
+// of every exact group as the groups hold them now, then the members of every similar group (records the
+// similar-records pass found to be one person with the record that stays, though the rules see them
+// differ). A copy starts ticked unless it differs from the record that stays in a field that tells people
+// apart (see Identity.h); a similar record never starts ticked. Leaving the review commits the ticks into
+// the records and the kind's deletion list, from which the plan is made.
 
 #include "core/DupGroup.h"
 #include "core/RecordKinds.h"
+#include "core/Settings.h"
+#include "core/Similar.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class LoadedData;
-struct AppSettingsData;
+class WorkProgress;
 
 // Why a planned record goes, and what that leaves of its group.
 enum class PlanReason
@@ -79,10 +86,20 @@ public:
     RecordKind Kind() const { return m_kind; }
 
     // The grouping pass under `settings` into the kind's deletion list; ListDuplicates shows its result.
-    // False, with nothing grouped or listed, when the kind has no data (no utility or no deletion list).
+    // The similar groups of before are forgotten. False, with nothing grouped or listed, when the kind has
+    // no data (no utility or no deletion list).
     bool Regroup(const AppSettingsData& settings);
+    // Whether the similar-records pass reads this kind.
+    bool FindsSimilar() const { return m_kind == RecordKind::Contacts; }
+    // The similar-records pass over what the last Regroup left ungrouped, listing pairs from `threshold`
+    // up; ListDuplicates shows its groups below the exact ones. False, with no similar groups, when the
+    // kind has none to offer or `progress` asked to stop (the exact groups stay as they are).
+    bool FindSimilar(int threshold, WorkProgress* progress);
+    // How the compared pairs of the last similar pass scored (pairs per score, 0 to 100).
+    const std::array<std::uint64_t, 101>& SimilarHistogram() const { return m_histogram; }
     // The copies of every group as the groups hold them now, then whatever else the deletion list holds
-    // (records ticked in the full view and committed), each ticked as it starts.
+    // (records ticked in the full view and committed), each ticked as it starts; then the members of the
+    // similar groups, none ticked.
     void ListDuplicates();
     // Every loaded record in load order, none ticked.
     void ListAll();
@@ -102,9 +119,21 @@ public:
     std::ptrdiff_t KeepThisOne(std::size_t row);
     static constexpr std::ptrdiff_t kNotKept = -2;
 
-    // The record that stays in the record's group (the record itself when it stays); null when in none.
+    // The record that stays in the record's exact group (the record itself when it stays); null when in none.
     const void* KeptOf(const void* record) const { return m_groups.KeptOf(record); }
     const DupGroups& Groups() const { return m_groups; }
+    const DupGroups& SimilarGroups() const { return m_similar; }
+
+    // What a row of the duplicates view is: whether it lists a similar record, the record that stays in
+    // its group (null when in none), its score (100 for an exact copy; 0 when none applies) and why it was
+    // listed or not ticked ("differs: birthday" for a copy that may be another person; for a similar record
+    // the fields that made it: "first name close, birthday equal, street differs").
+    bool IsSimilarRow(std::size_t row) const { return !m_all && row >= m_similarFrom && row < m_rows.Count(); }
+    // The first row of the similar records in the duplicates view (the row count when there are none).
+    std::size_t SimilarFrom() const { return m_all ? m_rows.Count() : m_similarFrom; }
+    const void* KeptOfRow(std::size_t row) const;
+    int ScoreOfRow(std::size_t row) const;
+    std::string WhyOfRow(std::size_t row) const;
 
     // The kind's deletion list's count, and the number of loaded records.
     std::size_t DuplicateCount() const;
@@ -123,13 +152,25 @@ public:
 private:
     // Whether a listed copy starts ticked.
     bool StartsTicked(const void* record) const;
+    // The group a record goes from: the exact group it is a copy in, else the similar group it is listed
+    // in, else the group it stays in; null when in none.
+    std::pair<const DupGroups*, std::ptrdiff_t> GroupFor(const void* record) const;
     // For each record in `going` (sorted), the plan entry; in the order of `order`.
     std::vector<PlannedDeletion> PlanOf(const std::vector<void*>& order, const std::vector<const void*>& going) const;
 
     LoadedData* m_data;
     RecordKind m_kind;
+    AppSettingsData m_settings{}; // those of the last Regroup: what the rules compared
     DupGroups m_groups;
+    DupGroups m_similar;
+    // Per member of m_similar, in the order of its members: its score and pattern against the record that
+    // stayed when the pass ran (a pair's score does not depend on which of the two stays).
+    std::vector<similar::Member> m_similarMembers;
+    std::array<std::uint64_t, 101> m_histogram{};
     ReviewRows m_rows;
+    // The rows from which the duplicates view lists similar records, and the member each row shows.
+    std::size_t m_similarFrom = 0;
+    std::vector<std::uint32_t> m_similarRowMember;
     bool m_all = false;
 };
 

@@ -96,6 +96,8 @@ constexpr SettingKey kSettingKeys[] = {
     Flag("MatchPunct", 36, &S::MatchPunct, false),
     Flag("MatchPhone", 37, &S::MatchPhone, false),
     Flag("MatchEmail", 38, &S::MatchEmail, false),
+    Flag("FindSimilar", 39, &S::FindSimilar, false),
+    Integer("SimilarThreshold", 40, &S::SimilarThreshold, kDefaultSimilarThreshold),
 };
 constexpr std::size_t kKeyCount = std::size(kSettingKeys);
 

@@ -53,6 +53,9 @@ struct AppSettingsData
     bool MatchPunct;
     bool MatchPhone;
     bool MatchEmail;
+    // The similar-records pass: off unless switched on; a pair is listed from this score (1 to 100) up.
+    bool FindSimilar;
+    std::int32_t SimilarThreshold;
 
     // Every byte of the texts counts, so an edited copy equals its original only when nothing changed.
     bool operator==(const AppSettingsData&) const = default;
@@ -109,6 +112,9 @@ struct SettingKey
 // The keys of the first version; those added later follow them in both orders, so that a file of any
 // version reads.
 constexpr std::size_t kFirstSettingKeys = 35;
+
+// The score a similar pair needs when the file holds none or one out of range.
+constexpr std::int32_t kDefaultSimilarThreshold = 80;
 
 // Every key, in the order LoadSettings reads them.
 std::span<const SettingKey> SettingKeys();

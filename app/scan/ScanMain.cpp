@@ -31,9 +31,11 @@ namespace {
 const char* const kUsage =
     "usage: velloran-scan --pad PATH --user NAME --password TEXT [--kinds contacts,calendar,tasks,notes]\n"
     "                     [--case-sensitive | --case-insensitive] [--match blanks,punct,phone,email | none]\n"
-    "                     [--csv] [--timings]\n"
+    "                     [--similar [--threshold N]] [--csv] [--timings]\n"
     "       velloran-scan --help\n"
-    "Loads the records of an ACT! database through the helpers and prints its duplicates. Nothing is deleted.\n";
+    "Loads the records of an ACT! database through the helpers and prints its duplicates. Nothing is deleted.\n"
+    "--similar also lists the contacts that are likely one person though the rules see them differ, from a\n"
+    "score of N (1 to 100; the settings' threshold when not given) up; they are never ticked.\n";
 
 struct Options
 {
@@ -44,6 +46,8 @@ struct Options
     std::optional<bool> caseSensitive;
     // The "Also count as equal" options that hold for this run, when given: bit i for kMatchNames[i].
     std::optional<unsigned> match;
+    bool similar = false;
+    std::optional<int> threshold;
     bool csv = false;
     bool timings = false;
     // Only the usage is wanted; nothing else of the options counts.
@@ -133,6 +137,15 @@ std::optional<Options> parseArguments(int argc, char** argv)
         } else if ((arg == "--case-sensitive" || arg == "--case-insensitive") && !haveCase) {
             o.caseSensitive = arg == "--case-sensitive";
             haveCase = true;
+        } else if (arg == "--similar") {
+            o.similar = true;
+        } else if (arg == "--threshold" && hasValue) {
+            const std::string value = argv[++i];
+            char* end = nullptr;
+            const long threshold = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || threshold < 1 || threshold > 100)
+                return std::nullopt;
+            o.threshold = static_cast<int>(threshold);
         } else if (arg == "--csv") {
             o.csv = true;
         } else if (arg == "--timings") {
@@ -141,7 +154,7 @@ std::optional<Options> parseArguments(int argc, char** argv)
             return std::nullopt;
         }
     }
-    if (!havePad || !haveUser || !havePassword || o.pad.empty())
+    if (!havePad || !haveUser || !havePassword || o.pad.empty() || (o.threshold && !o.similar))
         return std::nullopt;
     return o;
 }
@@ -228,11 +241,16 @@ struct Scan
         KindReview& review = session.GetReview().Kind(kind);
         start = std::chrono::steady_clock::now();
         review.Regroup(AppSettings);
-        review.ListDuplicates();
         const double groupSeconds = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        if (options.similar)
+            review.FindSimilar(options.threshold.value_or(similar::ClampThreshold(AppSettings.SimilarThreshold)),
+                               nullptr);
+        const double similarSeconds = secondsSince(start);
+        review.ListDuplicates();
         if (options.timings)
-            std::fprintf(stderr, "%s: helper %.3f s, read %.3f s, grouping %.3f s\n", info.word,
-                         loadSeconds - readSeconds, readSeconds, groupSeconds);
+            std::fprintf(stderr, "%s: helper %.3f s, read %.3f s, grouping %.3f s, similar %.3f s\n", info.word,
+                         loadSeconds - readSeconds, readSeconds, groupSeconds, similarSeconds);
         VisitKind(kind, [&](auto types) { print<typename decltype(types)::Record>(review, info); });
         return true;
     }
@@ -241,20 +259,34 @@ struct Scan
     {
         if (options.csv) {
             if (!headerPrinted)
-                std::printf("kind,record_id,kept_record_id\n");
+                std::printf(options.similar ? "kind,record_id,kept_record_id,score,ticked\n"
+                                            : "kind,record_id,kept_record_id\n");
             headerPrinted = true;
         } else {
-            std::printf("%s: %zu records, %zu duplicates\n", info.title, review.RecordTotal(), review.DuplicateCount());
+            std::printf("%s: %zu records, %zu duplicates", info.title, review.RecordTotal(), review.DuplicateCount());
+            if (options.similar)
+                std::printf(", %zu similar", review.Rows().Count() - review.SimilarFrom());
+            std::printf("\n");
         }
         const ReviewRows& rows = review.Rows();
         for (std::size_t i = 0; i < rows.Count(); ++i) {
             const auto* r = static_cast<const Record*>(rows.Record(i));
-            const auto* kept = static_cast<const Record*>(review.KeptOf(r));
+            const auto* kept = static_cast<const Record*>(review.KeptOfRow(i));
             if (options.csv) {
-                std::printf("%s,%s,%s\n", info.word, CsvField(r->RecordID).c_str(), CsvField(kept->RecordID).c_str());
+                std::printf("%s,%s,%s", info.word, CsvField(r->RecordID).c_str(), CsvField(kept->RecordID).c_str());
+                if (options.similar)
+                    std::printf(",%d,%d", review.ScoreOfRow(i), rows.Ticked(i) ? 1 : 0);
+                std::printf("\n");
                 continue;
             }
-            std::string line = "  " + oneLine(r->RecordID) + "  duplicates " + oneLine(kept->RecordID) + ":";
+            std::string line = "  " + oneLine(r->RecordID);
+            if (review.IsSimilarRow(i))
+                line += "  is like " + oneLine(kept->RecordID) + ", score " + std::to_string(review.ScoreOfRow(i)) +
+                        " (" + review.WhyOfRow(i) + "):";
+            else if (options.similar && !rows.Ticked(i))
+                line += "  duplicates " + oneLine(kept->RecordID) + ", not ticked (" + review.WhyOfRow(i) + "):";
+            else
+                line += "  duplicates " + oneLine(kept->RecordID) + ":";
             const char* separator = "  ";
             for (const std::string& column : columns(*r)) {
                 line += separator + column;

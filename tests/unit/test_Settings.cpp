@@ -34,6 +34,7 @@ const std::vector<std::pair<std::string, std::string>> kDefaultFile = {
     {"Password", ""},        {"Opp", "1"},           {"OppNotes", "1"},
     // Added after the first 35; files written before them lack them.
     {"MatchBlanks", "0"},    {"MatchPunct", "0"},    {"MatchPhone", "0"},      {"MatchEmail", "0"},
+    {"FindSimilar", "0"},    {"SimilarThreshold", "80"},
 };
 constexpr std::size_t kFirstKeys = 35;
 
@@ -289,7 +290,7 @@ const char* const kReadOrder[] = {
     "AddrAddress",    "AddrIM",          "AddrWebSite",     "AddrNote",        "DateSubject",   "DateLocation",
     "DateStartTime",  "DateEndTime",     "DateAllDayEvent", "DateRecur",       "DateNote",      "TaskSubject",
     "TaskImportance", "TaskDueDate",     "TaskNote",        "EnableDebug",     "LogLevel",      "MatchBlanks",
-    "MatchPunct",     "MatchPhone",      "MatchEmail",
+    "MatchPunct",     "MatchPhone",      "MatchEmail",      "FindSimilar",     "SimilarThreshold",
 };
 
 // Each key once in each order, the 35 of the first version first in both, and the defaults of a first
@@ -346,7 +347,8 @@ TEST_F(SettingsTest, FileOfEveryNonDefaultValueStaysByteForByte)
                                  "DateNote=0\nTaskSubject=0\nTaskImportance=1\nTaskDueDate=0\nTaskNote=1\n"
                                  "EnableDebug=1\nLogLevel=7\nPadName=/home/me/Databases/Main \xc3\xbc.pad\n"
                                  "UserName=Chris Miller\nSaveUser=1\nSavePassword=1\nPassword=czNjcmV0IQ==\n"
-                                 "Opp=0\nOppNotes=1\nMatchBlanks=1\nMatchPunct=0\nMatchPhone=1\nMatchEmail=0\n";
+                                 "Opp=0\nOppNotes=1\nMatchBlanks=1\nMatchPunct=0\nMatchPhone=1\nMatchEmail=0\n"
+                                 "FindSimilar=1\nSimilarThreshold=65\n";
     AppSettingsData& s = AppSettings;
     std::memset(&s, 0, sizeof s);
     setText(s.PadName, sizeof s.PadName, "/home/me/Databases/Main \xc3\xbc.pad");
@@ -356,9 +358,11 @@ TEST_F(SettingsTest, FileOfEveryNonDefaultValueStaysByteForByte)
     s.OppNotes = true;
     s.AppFlag = 5;
     s.LogLevel = 7;
+    s.SimilarThreshold = 65;
     for (bool* flag : {&s.CaseSensitive, &s.AddrFirstName, &s.AddrLastName, &s.AddrCompanyName, &s.AddrTitle,
                        &s.AddrPhone, &s.AddrIM, &s.AddrNote, &s.DateLocation, &s.DateEndTime, &s.DateRecur,
-                       &s.TaskImportance, &s.TaskNote, &s.EnableDebug, &s.MatchBlanks, &s.MatchPhone})
+                       &s.TaskImportance, &s.TaskNote, &s.EnableDebug, &s.MatchBlanks, &s.MatchPhone,
+                       &s.FindSimilar})
         *flag = true;
     const AppSettingsData saved = s;
 

@@ -1,0 +1,686 @@
+#include "core/Similar.h"
+
+#include "ACT/ACTRecords.h"
+#include "core/Settings.h"
+#include "core/SimilarText.h"
+#include "core/WorkProgress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+namespace similar {
+
+namespace {
+
+constexpr const char* kFieldWords[kFieldCount] = {"first name", "last name", "birthday", "e-mail", "phone",
+                                                  "street",     "city",      "postal code", "company"};
+
+constexpr std::size_t kPatternCount = std::size_t{1} << (2 * kFieldCount);
+
+Pattern With(Pattern pattern, Field field, Level level)
+{
+    return (pattern & ~(Pattern{3} << (2 * field))) | (Pattern{level} << (2 * field));
+}
+
+// The texts of one field of every record, normalized, end to end.
+class Column
+{
+public:
+    // A record's text is whatever was appended to Text() since the last End().
+    std::string& Text() { return m_text; }
+    void End() { m_start.push_back(static_cast<std::uint32_t>(m_text.size())); }
+    // The texts of `other` after these.
+    void Append(const Column& other)
+    {
+        const auto base = static_cast<std::uint32_t>(m_text.size());
+        m_text += other.m_text;
+        for (std::size_t i = 1; i < other.m_start.size(); ++i)
+            m_start.push_back(base + other.m_start[i]);
+    }
+    std::string_view Of(std::uint32_t record) const
+    {
+        return std::string_view(m_text).substr(m_start[record], m_start[record + 1] - m_start[record]);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::uint32_t> m_start{0};
+};
+
+enum TextColumn
+{
+    kFirst,
+    kLast,
+    kEmail,
+    kPhones, // the digits of each phone, a blank between two
+    kStreet,
+    kCity,
+    kPostal,
+    kCompany,
+    kColumnCount
+};
+
+// The day of an OLE date as yyyymmdd; 0 for none.
+std::uint32_t DayNumber(double ole)
+{
+    if (!(ole > 0) || ole > 2958465)
+        return 0;
+    // Days since 1899-12-30 to a civil date.
+    const std::int64_t z = static_cast<std::int64_t>(std::floor(ole)) - 25569 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<std::uint32_t>(z - era * 146097);
+    const std::uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::uint32_t mp = (5 * doy + 2) / 153;
+    const std::uint32_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::uint32_t m = mp < 10 ? mp + 3 : mp - 9;
+    const auto y = static_cast<std::uint32_t>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0));
+    return y * 10000 + m * 100 + d;
+}
+
+// The fields of every record in the forms they are compared in.
+struct Features
+{
+    std::array<Column, kColumnCount> text;
+    std::vector<std::uint32_t> birthday;
+    std::vector<std::uint8_t> eligible;
+
+    // Read on `threads` threads, a share of the records each, joined in load order.
+    Features(std::span<const ContactRecord* const> records, unsigned threads)
+    {
+        std::vector<Features> parts(threads);
+        std::vector<std::thread> running;
+        const auto read = [&](unsigned part) {
+            parts[part].Read(records.subspan(records.size() * part / threads,
+                                             records.size() * (part + 1) / threads - records.size() * part / threads));
+        };
+        for (unsigned part = 1; part < threads; ++part)
+            running.emplace_back(read, part);
+        read(0);
+        for (std::thread& thread : running)
+            thread.join();
+        for (Features& part : parts) {
+            for (std::size_t c = 0; c < kColumnCount; ++c)
+                text[c].Append(part.text[c]);
+            birthday.insert(birthday.end(), part.birthday.begin(), part.birthday.end());
+            eligible.insert(eligible.end(), part.eligible.begin(), part.eligible.end());
+            part = Features();
+        }
+    }
+
+    // None yet: a share of the records is read into it.
+    Features() = default;
+
+    std::string_view Of(TextColumn column, std::uint32_t record) const { return text[column].Of(record); }
+
+private:
+    void Read(std::span<const ContactRecord* const> records)
+    {
+        birthday.reserve(records.size());
+        eligible.reserve(records.size());
+        for (const ContactRecord* r : records) {
+            eligible.push_back(r && !(r->DupFlags & DUP_GROUPED) ? 1 : 0);
+            if (eligible.back())
+                Add(*r);
+            else
+                birthday.push_back(0);
+            for (Column& column : text)
+                column.End();
+        }
+    }
+
+    void Add(const ContactRecord& r)
+    {
+        AppendNormalized(r.FirstName, TextUse::Name, text[kFirst].Text());
+        AppendNormalized(r.LastName, TextUse::Name, text[kLast].Text());
+        AppendNormalized(*r.BusinessEmail ? r.BusinessEmail : r.PersonalEmail, TextUse::Email, text[kEmail].Text());
+        std::string& phones = text[kPhones].Text();
+        const std::size_t phonesFrom = phones.size();
+        for (const char* phone : {r.HomePhone, r.BusinessPhone, r.MobilePhone}) {
+            const std::size_t from = phones.size();
+            if (from > phonesFrom)
+                phones += ' ';
+            const std::size_t digitsFrom = phones.size();
+            AppendNormalized(phone, TextUse::Digits, phones);
+            // A number too short to tell anyone apart is left out.
+            if (phones.size() - digitsFrom < 5)
+                phones.resize(from);
+        }
+        // The home address when there is one, else the business address.
+        const bool home = *r.HomeAddress1 || *r.HomeCity || *r.HomePostal;
+        std::string& street = text[kStreet].Text();
+        const std::size_t streetFrom = street.size();
+        AppendNormalized(home ? r.HomeAddress1 : r.BusinessAddress1, TextUse::Address, street);
+        const std::size_t line2 = street.size();
+        street += ' ';
+        AppendNormalized(home ? r.HomeAddress2 : r.BusinessAddress2, TextUse::Address, street);
+        if (street.size() == line2 + 1 || line2 == streetFrom)
+            street.erase(line2, 1);
+        AppendNormalized(home ? r.HomeCity : r.BusinessCity, TextUse::Name, text[kCity].Text());
+        std::string& postal = text[kPostal].Text();
+        const std::size_t postalFrom = postal.size();
+        AppendNormalized(home ? r.HomePostal : r.BusinessPostal, TextUse::Name, postal);
+        postal.erase(std::remove(postal.begin() + static_cast<std::ptrdiff_t>(postalFrom), postal.end(), ' '),
+                     postal.end());
+        AppendNormalized(r.Company, TextUse::Name, text[kCompany].Text());
+        birthday.push_back(DayNumber(r.Birthday));
+    }
+};
+
+Level TextLevel(std::string_view a, std::string_view b, std::optional<double> close = std::nullopt)
+{
+    if (a.empty() || b.empty())
+        return Missing;
+    if (a == b)
+        return Equal;
+    return (close ? Alike(a, b, *close) : OneEditApart(a, b)) ? Close : Differ;
+}
+
+// Dates whose digits differ by one digit or two neighbours swapped, or whose day and month are swapped.
+Level DateLevel(std::uint32_t a, std::uint32_t b)
+{
+    if (a == 0 || b == 0)
+        return Missing;
+    if (a == b)
+        return Equal;
+    // The eight digits of each, compared as text would be, without making the texts.
+    char da[8], db[8];
+    for (int i = 7, x = static_cast<int>(a), y = static_cast<int>(b); i >= 0; --i, x /= 10, y /= 10) {
+        da[i] = static_cast<char>('0' + x % 10);
+        db[i] = static_cast<char>('0' + y % 10);
+    }
+    if (OneEditApart(std::string_view(da, 8), std::string_view(db, 8)))
+        return Close;
+    const std::uint32_t swapped = a / 10000 * 10000 + (a % 100) * 100 + (a / 100) % 100;
+    return swapped == b ? Close : Differ;
+}
+
+// Phones alike when any two of them are: equal in their last seven digits or more, or one digit apart.
+Level PhoneLevel(std::string_view a, std::string_view b)
+{
+    if (a.empty() || b.empty())
+        return Missing;
+    Level best = Differ;
+    const auto each = [](std::string_view all, auto f) {
+        for (std::size_t start = 0; start < all.size();) {
+            std::size_t end = all.find(' ', start);
+            if (end == std::string_view::npos)
+                end = all.size();
+            f(all.substr(start, end - start));
+            start = end + 1;
+        }
+    };
+    each(a, [&](std::string_view x) {
+        each(b, [&](std::string_view y) {
+            const std::size_t common = std::min(x.size(), y.size());
+            if (x == y || (common >= 7 && x.substr(x.size() - common) == y.substr(y.size() - common)))
+                best = Equal;
+            else if (best == Differ && x.size() == y.size() && OneEditApart(x, y))
+                best = Close;
+        });
+    });
+    return best;
+}
+
+// Streets alike in their words, with house numbers that are the same or one digit apart.
+Level StreetLevel(std::string_view a, std::string_view b)
+{
+    const Level level = TextLevel(a, b, 0.88);
+    if (level != Close)
+        return level;
+    const auto digits = [](std::string_view text) {
+        std::string out;
+        for (const char c : text)
+            if (c >= '0' && c <= '9')
+                out += c;
+        return out;
+    };
+    const std::string na = digits(a), nb = digits(b);
+    return na.empty() || nb.empty() || na == nb || OneEditApart(na, nb) ? Close : Differ;
+}
+
+Level NameLevel(std::string_view a, std::string_view b, bool given)
+{
+    const Level level = TextLevel(a, b, 0.88);
+    return level == Differ && given && SameGivenName(a, b) ? Close : level;
+}
+
+Pattern Compare(const Features& f, std::uint32_t a, std::uint32_t b)
+{
+    Pattern p = 0;
+    const std::string_view firstA = f.Of(kFirst, a), firstB = f.Of(kFirst, b);
+    const std::string_view lastA = f.Of(kLast, a), lastB = f.Of(kLast, b);
+    Level first = NameLevel(firstA, firstB, true);
+    Level last = NameLevel(lastA, lastB, false);
+    if ((first == Differ || last == Differ) && first != Missing && last != Missing) {
+        // First and last name written the other way round.
+        const Level crossFirst = NameLevel(firstA, lastB, false);
+        const Level crossLast = NameLevel(lastA, firstB, false);
+        if ((crossFirst == Equal || crossFirst == Close) && (crossLast == Equal || crossLast == Close))
+            first = last = Close;
+    }
+    p = With(p, FirstName, first);
+    p = With(p, LastName, last);
+    p = With(p, Birthday, DateLevel(f.birthday[a], f.birthday[b]));
+    const std::string_view emailA = f.Of(kEmail, a), emailB = f.Of(kEmail, b);
+    Level email = TextLevel(emailA, emailB);
+    if (email == Differ && emailA.substr(0, emailA.find('@')) == emailB.substr(0, emailB.find('@')))
+        email = Close;
+    p = With(p, Email, email);
+    p = With(p, Phone, PhoneLevel(f.Of(kPhones, a), f.Of(kPhones, b)));
+    p = With(p, Street, StreetLevel(f.Of(kStreet, a), f.Of(kStreet, b)));
+    // A postal code says where already; the city counts only where a postal code is missing, or the two
+    // would count one place twice.
+    const Level postal = TextLevel(f.Of(kPostal, a), f.Of(kPostal, b));
+    p = With(p, Postal, postal);
+    p = With(p, City, postal == Missing ? TextLevel(f.Of(kCity, a), f.Of(kCity, b), 0.90) : Missing);
+    p = With(p, Company, TextLevel(f.Of(kCompany, a), f.Of(kCompany, b), 0.90));
+    return p;
+}
+
+// Sorts pairs of 32-bit indexes packed in 64 bits, a byte at a time from the lowest; a pass over a
+// byte that every key shares is skipped. Linear, and far quicker than a comparison sort at this size.
+void RadixSort(std::vector<std::uint64_t>& keys)
+{
+    std::vector<std::uint64_t> other(keys.size());
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> count{};
+        for (const std::uint64_t key : keys)
+            ++count[((key >> shift) & 0xFF) + 1];
+        if (std::any_of(count.begin() + 1, count.end(), [&](std::size_t c) { return c == keys.size(); }))
+            continue;
+        for (std::size_t i = 1; i < count.size(); ++i)
+            count[i] += count[i - 1];
+        for (const std::uint64_t key : keys)
+            other[count[(key >> shift) & 0xFF]++] = key;
+        keys.swap(other);
+    }
+}
+
+// Blocks larger than this pair each record with its neighbours in name order only.
+constexpr std::size_t kBlockCap = 16;
+// How many neighbours in name order a record is paired with, in an oversized block and over all records.
+constexpr std::size_t kBlockWindow = 2;
+constexpr std::size_t kNameWindow = 3;
+
+struct BlockEntry
+{
+    std::uint64_t key;
+    std::uint32_t rank; // in name order
+    std::uint32_t record;
+};
+
+// Every candidate pair once, as (lower index << 32 | higher index), sorted.
+std::vector<std::uint64_t> CandidatePairs(const Features& f, std::size_t n)
+{
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (f.eligible[i])
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int last = f.Of(kLast, a).compare(f.Of(kLast, b));
+        return last != 0 ? last < 0 : f.Of(kFirst, a) < f.Of(kFirst, b);
+    });
+    std::vector<std::uint32_t> rank(n, 0);
+    for (std::uint32_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+
+    std::vector<std::uint64_t> pairs;
+    const auto pair = [&](std::uint32_t a, std::uint32_t b) {
+        if (a != b)
+            pairs.push_back(a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a));
+    };
+    for (std::size_t r = 0; r < order.size(); ++r)
+        for (std::size_t d = 1; d < kNameWindow && r + d < order.size(); ++d)
+            pair(order[r], order[r + d]);
+
+    std::vector<BlockEntry> entries;
+    entries.reserve(order.size() * 6);
+    for (const std::uint32_t i : order) {
+        const auto add = [&](std::uint64_t key, std::uint64_t salt) {
+            entries.push_back({key * 0x9E3779B97F4A7C15ull + salt, rank[i], i});
+        };
+        const std::uint64_t first = SoundCode(f.Of(kFirst, i));
+        const std::uint64_t last = SoundCode(f.Of(kLast, i));
+        if (first || last)
+            add(HashText({}, std::min(first, last)) ^ std::max(first, last), 1);
+        if (const std::string_view postal = f.Of(kPostal, i); !postal.empty())
+            add(HashText(postal, 2), 2);
+        if (f.birthday[i]) {
+            add(f.birthday[i], 3);
+            if (last)
+                add(HashText({}, last) ^ (f.birthday[i] / 10000), 4);
+        }
+        if (const std::string_view email = f.Of(kEmail, i); !email.empty())
+            add(HashText(email, 5), 5);
+        const std::string_view phones = f.Of(kPhones, i);
+        for (std::size_t start = 0; start < phones.size();) {
+            std::size_t end = phones.find(' ', start);
+            if (end == std::string_view::npos)
+                end = phones.size();
+            if (end - start >= 7)
+                add(HashText(phones.substr(end - 7, 7), 6), 6);
+            start = end + 1;
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const BlockEntry& a, const BlockEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+    });
+    for (std::size_t begin = 0; begin < entries.size();) {
+        std::size_t end = begin + 1;
+        while (end < entries.size() && entries[end].key == entries[begin].key)
+            ++end;
+        const std::size_t width = end - begin <= kBlockCap ? end - begin : kBlockWindow;
+        for (std::size_t a = begin; a < end; ++a)
+            for (std::size_t b = a + 1; b < end && b - a < width; ++b)
+                pair(entries[a].record, entries[b].record);
+        begin = end;
+    }
+    std::vector<BlockEntry>().swap(entries);
+    RadixSort(pairs);
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+
+// What a level of a field says: m, the share of one person's pairs at each level; u, the share of random
+// pairs; and the share of candidate pairs that are one person.
+struct Weights
+{
+    std::array<std::array<double, kLevelCount>, kFieldCount> m{};
+    std::array<std::array<double, kLevelCount>, kFieldCount> u{};
+    double prior = 0.01;
+
+    double Log2Odds(Pattern p) const
+    {
+        double sum = std::log2(prior / (1 - prior));
+        for (std::size_t f = 0; f < kFieldCount; ++f) {
+            const Level level = LevelOf(p, static_cast<Field>(f));
+            if (level != Missing)
+                sum += std::log2(m[f][level] / u[f][level]);
+        }
+        return sum;
+    }
+    double Probability(Pattern p) const
+    {
+        const double odds = Log2Odds(p);
+        return odds > 60 ? 1.0 : odds < -60 ? 0.0 : 1.0 / (1.0 + std::exp2(-odds));
+    }
+    int Score(Pattern p) const { return static_cast<int>(std::floor(Probability(p) * 100.0 + 1e-9)); }
+};
+
+// m per field (equal, close, differs), where both records fill the field: how often one person's two
+// records agree. A table of ours rather than learnt: learning m from the candidate pairs drifts towards
+// whatever fields agree together (a postal code and its city, a family's address and phone) and takes
+// neighbours for one person. The shares are those of copies made with the errors real data has (typos,
+// nicknames, swapped names, transposed digits, changed e-mail or phone) and are checked against such data
+// in the tests; what a user's data says enters through u and the prior, which are learnt.
+constexpr double kM[kFieldCount][3] = {
+    {0.88, 0.10, 0.02}, // first name: nicknames and initials are close
+    {0.90, 0.08, 0.02}, // last name
+    {0.92, 0.06, 0.02}, // birthday
+    {0.85, 0.05, 0.10}, // e-mail: people change it
+    {0.85, 0.05, 0.10}, // phone
+    {0.85, 0.10, 0.05}, // street
+    {0.88, 0.07, 0.05}, // city
+    {0.90, 0.06, 0.04}, // postal code
+    {0.80, 0.05, 0.15}, // company: people change jobs
+};
+
+// The level shares of a field among pairs where it is filled in both, from counts per level.
+void Shares(const std::array<double, kLevelCount>& counts, std::array<double, kLevelCount>& shares)
+{
+    const double filled = counts[Equal] + counts[Close] + counts[Differ];
+    for (const Level level : {Equal, Close, Differ})
+        shares[level] = filled > 0 ? counts[level] / filled : 0;
+    shares[Missing] = 1;
+}
+
+std::uint64_t Mix(std::uint64_t& state)
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// How often two records filled in a field hold the same value in it, from how often each value occurs:
+// exact, and cheaper than any sample. A value shared by few (an e-mail address) counts for more than one
+// shared by many (a common name).
+double ShareEqual(const Features& f, const std::vector<std::uint32_t>& taking, Field field)
+{
+    std::vector<std::uint64_t> values;
+    values.reserve(taking.size());
+    for (const std::uint32_t i : taking) {
+        if (field == Birthday) {
+            if (f.birthday[i])
+                values.push_back(f.birthday[i]);
+            continue;
+        }
+        const TextColumn column = field == FirstName ? kFirst
+                                  : field == LastName ? kLast
+                                  : field == Email    ? kEmail
+                                  : field == Street   ? kStreet
+                                  : field == City     ? kCity
+                                  : field == Postal   ? kPostal
+                                                      : kCompany;
+        if (const std::string_view text = f.Of(column, i); !text.empty())
+            values.push_back(HashText(text, 7));
+    }
+    if (values.size() < 2)
+        return 0;
+    RadixSort(values);
+    double sharing = 0;
+    for (std::size_t at = 0; at < values.size();) {
+        std::size_t end = at + 1;
+        while (end < values.size() && values[end] == values[at])
+            ++end;
+        const double n = static_cast<double>(end - at);
+        sharing += n * (n - 1);
+        at = end;
+    }
+    const double all = static_cast<double>(values.size());
+    return sharing / (all * (all - 1));
+}
+
+// u of every field and level. Equal from the values' frequencies (all fields but the phone, of which a
+// record has several); the rest from random pairs of the records that take part. A few hundred pairs'
+// worth of a small prior share keeps a level that no sampled pair reached from counting as impossible.
+void LearnU(const Features& f, const std::vector<std::uint32_t>& taking, Weights& w)
+{
+    constexpr double kPull = 200;
+    constexpr double kPriorU[kLevelCount] = {0, 0.01, 0.04, 0.95};
+    std::array<std::array<double, kLevelCount>, kFieldCount> counts{};
+    if (taking.size() >= 2) {
+        const std::size_t samples = std::min<std::size_t>(100000, taking.size() * 20);
+        std::uint64_t state = 0x5EED;
+        for (std::size_t s = 0; s < samples; ++s) {
+            const std::uint32_t a = taking[Mix(state) % taking.size()];
+            const std::uint32_t b = taking[Mix(state) % taking.size()];
+            if (a == b)
+                continue;
+            const Pattern p = Compare(f, a, b);
+            for (std::size_t field = 0; field < kFieldCount; ++field)
+                counts[field][LevelOf(p, static_cast<Field>(field))] += 1;
+        }
+    }
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        auto& c = counts[field];
+        const double sampled = c[Equal] + c[Close] + c[Differ];
+        if (field != Phone && sampled > 0) {
+            // The sample's equal pairs give way to the exact share, the others keep theirs among the rest.
+            const double equal = ShareEqual(f, taking, static_cast<Field>(field));
+            const double rest = c[Close] + c[Differ];
+            c[Close] = rest > 0 ? c[Close] / rest * (1 - equal) * sampled : 0;
+            c[Differ] = sampled - c[Close] - equal * sampled;
+            c[Equal] = equal * sampled;
+        }
+        for (const Level level : {Equal, Close, Differ})
+            c[level] += kPull * kPriorU[level];
+        Shares(c, w.u[field]);
+        for (const Level level : {Equal, Close, Differ})
+            w.m[field][level] = kM[field][level - Equal];
+        w.m[field][Missing] = 1;
+    }
+}
+
+// The share of candidate pairs that are one person, by expectation–maximisation over the pairs counted
+// by pattern: each round a pass over the patterns seen, not over the pairs.
+void LearnPrior(const std::vector<std::pair<Pattern, std::uint64_t>>& seen, Weights& w)
+{
+    std::uint64_t total = 0;
+    for (const auto& [pattern, count] : seen)
+        total += count;
+    if (total == 0)
+        return;
+    for (int round = 0; round < 50; ++round) {
+        double matches = 0;
+        for (const auto& [pattern, count] : seen)
+            matches += w.Probability(pattern) * static_cast<double>(count);
+        const double prior = std::clamp(matches / static_cast<double>(total), 1e-6, 0.5);
+        const bool settled = std::abs(prior - w.prior) < 1e-7;
+        w.prior = prior;
+        if (settled)
+            break;
+    }
+}
+
+bool Cancelled(WorkProgress* progress)
+{
+    return progress && progress->CancelRequested();
+}
+
+} // namespace
+
+std::string Reason(Pattern pattern)
+{
+    static constexpr const char* kLevelWords[kLevelCount] = {"", "equal", "close", "differs"};
+    std::string text;
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        const Level level = LevelOf(pattern, static_cast<Field>(field));
+        if (level == Missing)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += kFieldWords[field];
+        text += ' ';
+        text += kLevelWords[level];
+    }
+    return text;
+}
+
+int ClampThreshold(std::int32_t threshold)
+{
+    return threshold < 1 || threshold > 100 ? kDefaultSimilarThreshold : threshold;
+}
+
+Result FindSimilarContacts(std::span<const ContactRecord* const> records, int threshold, WorkProgress* progress,
+                           unsigned threads)
+{
+    Result result;
+    const auto cancel = [&] {
+        result = Result();
+        result.cancelled = true;
+        return result;
+    };
+    const std::size_t n = records.size();
+    if (progress)
+        progress->Step("Looking for similar contacts...");
+    threads = std::max(1u, threads);
+    const Features features(records, threads);
+    if (Cancelled(progress))
+        return cancel();
+    std::vector<std::uint64_t> pairs = CandidatePairs(features, n);
+    if (Cancelled(progress))
+        return cancel();
+
+    // Each pair compared once, the halves on threads of their own.
+    std::vector<Pattern> patterns(pairs.size());
+    std::vector<std::vector<std::uint32_t>> countsOf(threads, std::vector<std::uint32_t>(kPatternCount, 0));
+    std::atomic<bool> stop{false};
+    const auto compareRange = [&](std::size_t part) {
+        const std::size_t from = pairs.size() * part / threads, to = pairs.size() * (part + 1) / threads;
+        auto& counts = countsOf[part];
+        for (std::size_t i = from; i < to; ++i) {
+            if ((i & 0xFFFF) == 0 && part == 0 && Cancelled(progress))
+                stop = true;
+            if (stop)
+                return;
+            const Pattern p = Compare(features, static_cast<std::uint32_t>(pairs[i] >> 32),
+                                      static_cast<std::uint32_t>(pairs[i]));
+            patterns[i] = p;
+            ++counts[p];
+        }
+    };
+    {
+        std::vector<std::thread> running;
+        for (unsigned part = 1; part < threads; ++part)
+            running.emplace_back(compareRange, part);
+        compareRange(0);
+        for (std::thread& thread : running)
+            thread.join();
+    }
+    if (stop)
+        return cancel();
+
+    std::vector<std::pair<Pattern, std::uint64_t>> seen;
+    for (std::size_t p = 0; p < kPatternCount; ++p) {
+        std::uint64_t count = 0;
+        for (const auto& counts : countsOf)
+            count += counts[p];
+        if (count)
+            seen.emplace_back(static_cast<Pattern>(p), count);
+    }
+    countsOf.clear();
+
+    Weights weights;
+    std::vector<std::uint32_t> taking;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (features.eligible[i])
+            taking.push_back(i);
+    LearnU(features, taking, weights);
+    LearnPrior(seen, weights);
+
+    std::vector<std::uint8_t> scoreOf(kPatternCount, 0);
+    for (const auto& [pattern, count] : seen) {
+        scoreOf[pattern] = static_cast<std::uint8_t>(weights.Score(pattern));
+        result.histogram[scoreOf[pattern]] += count;
+    }
+    result.comparedPairs = pairs.size();
+
+    // Groups around the first-loaded record: pairs at or over the threshold, by the earlier record.
+    std::vector<std::uint8_t> listed(n, 0);
+    std::size_t at = 0;
+    while (at < pairs.size()) {
+        const auto stays = static_cast<std::uint32_t>(pairs[at] >> 32);
+        std::size_t end = at;
+        while (end < pairs.size() && (pairs[end] >> 32) == stays)
+            ++end;
+        if (!listed[stays]) {
+            bool opened = false;
+            for (std::size_t i = at; i < end; ++i) {
+                const auto other = static_cast<std::uint32_t>(pairs[i]);
+                const std::uint8_t score = scoreOf[patterns[i]];
+                if (score < threshold || listed[other])
+                    continue;
+                if (!opened) {
+                    result.stays.push_back(stays);
+                    result.starts.push_back(static_cast<std::uint32_t>(result.members.size()));
+                    opened = true;
+                }
+                listed[other] = 1;
+                result.members.push_back({other, score, patterns[i]});
+            }
+        }
+        at = end;
+    }
+    result.starts.push_back(static_cast<std::uint32_t>(result.members.size()));
+    return result;
+}
+
+} // namespace similar
