@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace helper {
@@ -80,6 +84,80 @@ const char* const kLastNames[] = {
     "Patel",    "Myers",     "Long",     "Ross",      "Foster",   "O'Brien",  "McKenzie", "Van Dyke",   "Kowalski",
 };
 
+// First names with a short form that people also go by; a copy of a person may use the other one.
+struct NicknamePair
+{
+    const char* formal;
+    const char* nickname;
+};
+
+const NicknamePair kNicknames[] = {
+    {"Robert", "Bob"},     {"Robert", "Rob"},      {"William", "Bill"},    {"William", "Will"},
+    {"Elizabeth", "Liz"},  {"Elizabeth", "Beth"},  {"Katherine", "Kate"},  {"Katherine", "Kathy"},
+    {"Margaret", "Peggy"}, {"Margaret", "Maggie"}, {"James", "Jim"},       {"James", "Jimmy"},
+    {"Michael", "Mike"},   {"Richard", "Rick"},    {"Richard", "Dick"},    {"Joseph", "Joe"},
+    {"Thomas", "Tom"},     {"Charles", "Chuck"},   {"Charles", "Charlie"}, {"Christopher", "Chris"},
+    {"Daniel", "Dan"},     {"Matthew", "Matt"},    {"Anthony", "Tony"},    {"Steven", "Steve"},
+    {"Andrew", "Andy"},    {"Patricia", "Pat"},    {"Jennifer", "Jen"},    {"Susan", "Sue"},
+    {"Deborah", "Debbie"}, {"Edward", "Ed"},       {"Edward", "Ted"},      {"Ronald", "Ron"},
+    {"Timothy", "Tim"},    {"Nicholas", "Nick"},   {"Kenneth", "Ken"},     {"Rebecca", "Becky"},
+    {"Jeffrey", "Jeff"},   {"Cynthia", "Cindy"},   {"Alexander", "Alex"},  {"Samantha", "Sam"},
+};
+
+// Names with letters outside ASCII, in UTF-8, with the form people type without them and, for some, the
+// spelling that stands in for the letter (ue for u with umlaut). Hex escapes keep this file ASCII; a
+// literal is split where a letter after an escape would read as one more hex digit.
+struct AccentedName
+{
+    const char* utf8;
+    const char* plain;
+    const char* spelled;
+};
+
+const AccentedName kAccentedFirstNames[] = {
+    {"Jos\xC3\xA9", "Jose", nullptr},
+    {"Fran\xC3\xA7ois", "Francois", nullptr},
+    {"Zo\xC3\xAB", "Zoe", nullptr},
+    {"Bj\xC3\xB6rn", "Bjorn", "Bjoern"},
+    {"Chlo\xC3\xA9", "Chloe", nullptr},
+    {"Ren\xC3\xA9"
+     "e",
+     "Renee", nullptr},
+    {"J\xC3\xBCrgen", "Jurgen", "Juergen"},
+    {"In\xC3\xA9s", "Ines", nullptr},
+    {"Andr\xC3\xA9", "Andre", nullptr},
+    {"Se\xC3\xA1n", "Sean", nullptr},
+};
+
+const AccentedName kAccentedLastNames[] = {
+    {"M\xC3\xBCller", "Muller", "Mueller"},
+    {"Pe\xC3\xB1"
+     "a",
+     "Pena", nullptr},
+    {"Garc\xC3\xAD"
+     "a",
+     "Garcia", nullptr},
+    {"Lef\xC3\xA8vre", "Lefevre", nullptr},
+    {"N\xC3\xBA\xC3\xB1"
+     "ez",
+     "Nunez", nullptr},
+    {"Gon\xC3\xA7"
+     "alves",
+     "Goncalves", nullptr},
+    {"Schr\xC3\xB6"
+     "der",
+     "Schroder", "Schroeder"},
+    {"Bront\xC3\xAB", "Bronte", nullptr},
+    {"\xC3\x85"
+     "berg",
+     "Aberg", nullptr},
+};
+
+// The letters beside each letter on a QWERTY keyboard, for typos.
+const char* const kKeyNeighbours[26] = {
+    "qwsz", "vghn", "xdfv", "serfcx", "wsdr", "drtgvc", "ftyhbv", "gyujnb", "ujko", "huikmn", "jiolm", "kop",  "njk",
+    "bhjm", "iklp", "ol",   "wa",     "edft", "awedxz", "rfgy",   "yhji",   "cfgb", "qase",   "zsdc",  "tghu", "asx"};
+
 const char* const kCompanyFirst[] = {
     "Harbor",   "Blue",      "North",    "Summit", "Cedar",    "Granite",   "Silver",    "Pioneer",
     "Redwood",  "Lakeside",  "Keystone", "Beacon", "Crescent", "Evergreen", "Falcon",    "Golden",
@@ -125,7 +203,16 @@ const char* const kStreets[] = {"Main",   "Oak",       "Pine",    "Maple",    "C
                                 "Market", "Spring",    "Ridge",   "Meadow",   "Forest", "Broad",    "Mill",
                                 "Union",  "Jefferson", "Lincoln", "Franklin", "Center", "Harbor",   "Valley"};
 
-const char* const kStreetTypes[] = {"St.", "Ave.", "Blvd.", "Rd.", "Dr.", "Ln.", "Way", "Ct.", "Pkwy."};
+// Written short in the demo's records; copies of a person may spell them out, or drop the dot.
+struct StreetType
+{
+    const char* shortForm;
+    const char* longForm;
+};
+
+const StreetType kStreetTypes[] = {{"St.", "Street"}, {"Ave.", "Avenue"}, {"Blvd.", "Boulevard"},
+                                   {"Rd.", "Road"},   {"Dr.", "Drive"},   {"Ln.", "Lane"},
+                                   {"Way", "Way"},    {"Ct.", "Court"},   {"Pkwy.", "Parkway"}};
 
 struct City
 {
@@ -446,27 +533,35 @@ enum Variant : std::uint8_t
     kCase,    // a compared text in other letter case
     kIgnored, // a field the default rules do not compare differs
     kNear,    // a compared text with a trailing blank: not a duplicate
+    // Contacts only, made apart from the other variants:
+    kSimilar,  // the same person entered again, with errors
+    kNamesake, // another person with the original's first and last name
 };
 
 struct Slot
 {
     std::uint64_t order;
     std::uint32_t tie;
-    std::uint32_t original;
+    std::uint32_t original; // the record repeated; for a namesake, the one whose name it shares
     Variant variant;
+    std::uint32_t fresh = 0; // a namesake's own number among the persons, after the originals
 };
 
-// Originals in order with every copy placed at a random point after its original.
-std::vector<Slot> PlanRows(std::uint32_t total, std::uint32_t dupPercent, Rng& rng, std::uint32_t& originals)
+// Originals in order with every copy placed at a random point after its original. The near copies of
+// persons and the namesakes are drawn from their own generator: asking for none leaves the plan of the
+// other rows as it is for the seed.
+std::vector<Slot> PlanRows(std::uint32_t total, std::uint32_t dupPercent, std::uint32_t similar,
+                           std::uint32_t namesakes, Rng& rng, Rng& personRng, std::uint32_t& originals)
 {
     originals = 0;
     if (total == 0)
         return {};
+    const std::uint32_t others = total - similar - namesakes;
     std::uint32_t dups = static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * dupPercent / 100);
-    dups = std::min(dups, total - 1);
+    dups = std::min(dups, others - 1);
     // Near copies use distinct originals, so no two of them repeat each other.
-    const std::uint32_t near = std::min(dups / 4, (total - dups) / 2);
-    const std::uint32_t m = total - dups - near;
+    const std::uint32_t near = std::min(dups / 4, (others - dups) / 2);
+    const std::uint32_t m = others - dups - near;
     originals = m;
 
     std::vector<Slot> plan;
@@ -487,6 +582,29 @@ std::vector<Slot> PlanRows(std::uint32_t total, std::uint32_t dupPercent, Rng& r
         const std::uint64_t after = original + rng.Below(m - original);
         plan.push_back({2 * after + 1, dups + j, original, kNear});
     }
+    // Originals that have a copy, so that some namesakes share their name with a person who has
+    // duplicates too: picked by index, never searched for.
+    std::vector<std::uint32_t> copied;
+    if (namesakes > 0)
+        for (const Slot& slot : plan)
+            if (slot.variant != kOriginal)
+                copied.push_back(slot.original);
+    std::uint32_t tie = dups + near;
+    // Any original may get several near copies, as in real data.
+    for (std::uint32_t j = 0; j < similar; ++j) {
+        const std::uint32_t original = personRng.Below(m);
+        const std::uint64_t after = original + personRng.Below(m - original);
+        plan.push_back({2 * after + 1, tie++, original, kSimilar});
+        if (namesakes > 0)
+            copied.push_back(original);
+    }
+    for (std::uint32_t j = 0; j < namesakes; ++j) {
+        const std::uint32_t named = !copied.empty() && personRng.Chance(40)
+                                        ? copied[personRng.Below(static_cast<std::uint32_t>(copied.size()))]
+                                        : personRng.Below(m);
+        const std::uint64_t after = named + personRng.Below(m - named);
+        plan.push_back({2 * after + 1, tie++, named, kNamesake, m + j});
+    }
     std::sort(plan.begin(), plan.end(),
               [](const Slot& a, const Slot& b) { return a.order != b.order ? a.order < b.order : a.tie < b.tie; });
     return plan;
@@ -499,13 +617,124 @@ void Phone(Rng& rng, TextBuffer field, unsigned area)
 
 void Address(Rng& rng, TextBuffer line)
 {
-    Format(line, "%u %s %s", rng.Range(1, 9999), rng.Pick(kStreets), rng.Pick(kStreetTypes));
+    Format(line, "%u %s %s", rng.Range(1, 9999), rng.Pick(kStreets),
+           kStreetTypes[rng.Below(std::size(kStreetTypes))].shortForm);
 }
 
-void GenContact(Rng& rng, std::uint32_t original, Draft<ContactRecord>& c)
+// Some persons write the street type out, so that copies of them can shorten it.
+void PersonAddress(Rng& rng, TextBuffer line)
+{
+    const std::uint32_t number = rng.Range(1, 9999);
+    const char* street = rng.Pick(kStreets);
+    const StreetType& type = kStreetTypes[rng.Below(std::size(kStreetTypes))];
+    Format(line, "%u %s %s", number, street, rng.Chance(35) ? type.longForm : type.shortForm);
+}
+
+// The number an address line starts with; 0 for none.
+unsigned HouseNumber(const char* line)
+{
+    return static_cast<unsigned>(std::strtoul(line, nullptr, 10));
+}
+
+// An accented name as the records hold it: in the system's encoding, as the CRM stores texts.
+struct LocalName
+{
+    std::string text;
+    const char* plain;
+    const char* spelled;
+};
+
+template <std::size_t N> std::vector<LocalName> Localized(const AccentedName (&names)[N])
+{
+    std::vector<LocalName> local;
+    for (const AccentedName& name : names)
+        local.push_back({platform::utf8ToLocalText(name.utf8), name.plain, name.spelled});
+    return local;
+}
+
+const std::vector<LocalName>& AccentedFirstNames()
+{
+    static const std::vector<LocalName> names = Localized(kAccentedFirstNames);
+    return names;
+}
+
+const std::vector<LocalName>& AccentedLastNames()
+{
+    static const std::vector<LocalName> names = Localized(kAccentedLastNames);
+    return names;
+}
+
+bool IsAsciiText(const char* text)
+{
+    for (const char* p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
+}
+
+// The entry of an accented name in any of its forms; null when the name has none.
+const LocalName* FindAccented(const char* name)
+{
+    for (const std::vector<LocalName>* names : {&AccentedFirstNames(), &AccentedLastNames()})
+        for (const LocalName& entry : *names)
+            if (entry.text == name || std::strcmp(entry.plain, name) == 0 ||
+                (entry.spelled && std::strcmp(entry.spelled, name) == 0))
+                return &entry;
+    return nullptr;
+}
+
+// The name in ASCII letters, as e-mail addresses write it.
+const char* AsciiForm(const char* name)
+{
+    if (IsAsciiText(name))
+        return name;
+    const LocalName* entry = FindAccented(name);
+    return entry ? entry->plain : name;
+}
+
+// Contacts made while near copies or namesakes are asked for: they carry more of what tells people
+// apart, each e-mail address belongs to one person only, and names come from wider lists. A namesake
+// is given its name.
+struct PersonTraits
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+};
+
+const char* PickAccented(Rng& rng, const std::vector<LocalName>& names)
+{
+    const LocalName& name = names[rng.Below(static_cast<std::uint32_t>(names.size()))];
+    // Mostly written the way the person writes it.
+    return rng.Chance(80) ? name.text.c_str() : name.plain;
+}
+
+// Some first names with a short form, some names with letters outside ASCII, for copies to write the
+// other way.
+void PickPersonName(Rng& rng, const char*& first, const char*& last)
+{
+    const std::uint32_t roll = rng.Below(100);
+    if (roll < 15) {
+        const NicknamePair& pair = kNicknames[rng.Below(std::size(kNicknames))];
+        first = rng.Chance(75) ? pair.formal : pair.nickname;
+    } else if (roll < 22) {
+        first = PickAccented(rng, AccentedFirstNames());
+    }
+    if (rng.Chance(7))
+        last = PickAccented(rng, AccentedLastNames());
+}
+
+void GenContact(Rng& rng, std::uint32_t original, Draft<ContactRecord>& c, const PersonTraits* persons = nullptr)
 {
     const char* first = rng.Pick(kFirstNames);
     const char* last = rng.Pick(kLastNames);
+    if (persons && persons->first) {
+        first = persons->first;
+        last = persons->last;
+    } else if (persons) {
+        PickPersonName(rng, first, last);
+    }
+    const std::string firstMail = Plain(AsciiForm(first));
+    const std::string lastMail = Plain(AsciiForm(last));
     const char* companyFirst = rng.Pick(kCompanyFirst);
     const char* companySecond = rng.Pick(kCompanySecond);
     const City& city = kCities[rng.Below(std::size(kCities))];
@@ -537,7 +766,10 @@ void GenContact(Rng& rng, std::uint32_t original, Draft<ContactRecord>& c)
     Set(c.Text(c.BusinessCountry), "USA");
     Set(c.Text(c.BusinessState), city.state);
     Set(c.Text(c.BusinessCity), city.name);
-    Address(rng, c.Text(c.BusinessAddress1));
+    if (persons)
+        PersonAddress(rng, c.Text(c.BusinessAddress1));
+    else
+        Address(rng, c.Text(c.BusinessAddress1));
     if (rng.Chance(30))
         Format(c.Text(c.BusinessAddress2), rng.Chance(50) ? "Suite %u" : "Floor %u",
                rng.Range(2, 40) * (rng.Chance(50) ? 10 : 1));
@@ -547,7 +779,10 @@ void GenContact(Rng& rng, std::uint32_t original, Draft<ContactRecord>& c)
         Set(c.Text(c.HomeCountry), "USA");
         Set(c.Text(c.HomeState), home.state);
         Set(c.Text(c.HomeCity), home.name);
-        Address(rng, c.Text(c.HomeAddress1));
+        if (persons)
+            PersonAddress(rng, c.Text(c.HomeAddress1));
+        else
+            Address(rng, c.Text(c.HomeAddress1));
         if (rng.Chance(10))
             Format(c.Text(c.HomeAddress2), "Apt. %u", rng.Range(1, 120));
         Format(c.Text(c.HomePostal), "%s%02u", home.zip, rng.Below(100));
@@ -566,15 +801,17 @@ void GenContact(Rng& rng, std::uint32_t original, Draft<ContactRecord>& c)
     if (rng.Chance(10))
         Phone(rng, c.Text(c.AlternatePhone), city.area);
     // The running number keeps every original's address, and so every original, distinct.
-    Format(c.Text(c.BusinessEmail), "%s.%s%u@%s", Plain(first).c_str(), Plain(last).c_str(), original + 1,
-           domain.c_str());
-    if (rng.Chance(50))
-        Format(c.Text(c.PersonalEmail), "%s%c%u@%s", Plain(first).c_str(), Plain(last)[0], rng.Range(1, 99),
+    Format(c.Text(c.BusinessEmail), "%s.%s%u@%s", firstMail.c_str(), lastMail.c_str(), original + 1, domain.c_str());
+    if (persons && rng.Chance(60))
+        Format(c.Text(c.PersonalEmail), "%s%c%u@%s", firstMail.c_str(), lastMail[0], original + 1,
+               rng.Pick(kMailDomains));
+    else if (!persons && rng.Chance(50))
+        Format(c.Text(c.PersonalEmail), "%s%c%u@%s", firstMail.c_str(), lastMail[0], rng.Range(1, 99),
                rng.Pick(kMailDomains));
     if (rng.Chance(60))
         Format(c.Text(c.Website), "www.%s", domain.c_str());
     if (rng.Chance(15))
-        Format(c.Text(c.InstantMessenger), "%s_%s", Plain(first).c_str(), Plain(last).c_str());
+        Format(c.Text(c.InstantMessenger), "%s_%s", firstMail.c_str(), lastMail.c_str());
     if (rng.Chance(20))
         Set(c.Text(c.SpouseName), rng.Pick(kFirstNames));
     Set(c.Text(c.UserDefined[0]), rng.Pick(kRegions));
@@ -587,7 +824,7 @@ void GenContact(Rng& rng, std::uint32_t original, Draft<ContactRecord>& c)
     c.IsUser = rng.Chance(1);
     c.IsImported = rng.Chance(20);
     c.IsPrivate = rng.Chance(5);
-    if (rng.Chance(30))
+    if (rng.Chance(persons ? 85 : 30))
         c.Birthday = RandomDate(rng, 1950, 1995);
     c.CreateDate = RandomDateTime(rng, 2003, 2008);
     c.EditDate = c.CreateDate + rng.Below(400) + rng.Below(480) / 1440.0;
@@ -615,6 +852,8 @@ void VaryContact(Rng& rng, Variant variant, Draft<ContactRecord>& c)
     switch (variant) {
     case kOriginal:
     case kExact:
+    case kSimilar:
+    case kNamesake:
         break;
     case kCase:
         switch (rng.Below(3)) {
@@ -657,6 +896,672 @@ void VaryContact(Rng& rng, Variant variant, Draft<ContactRecord>& c)
         break;
     }
 }
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A letter whose key is beside that of the letter `c`, in the case of `c`.
+char NeighbourKey(Rng& rng, char c)
+{
+    const char* keys = kKeyNeighbours[(c | 0x20) - 'a'];
+    const char key = keys[rng.Below(static_cast<std::uint32_t>(std::strlen(keys)))];
+    return IsUpper(c) ? static_cast<char>(key - 'a' + 'A') : key;
+}
+
+std::size_t CountLetters(const char* text)
+{
+    std::size_t letters = 0;
+    for (const char* p = text; *p; ++p)
+        letters += IsLetter(*p) ? 1 : 0;
+    return letters;
+}
+
+// One slip of the fingers on the ASCII letters of a text (the others are left whole): a neighbouring
+// key, a letter dropped, doubled, swapped with the next one or added. Rarely on the first letter, which
+// people look at most.
+bool MakeTypo(Rng& rng, TextBuffer field)
+{
+    std::string text = field.data;
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (IsLetter(text[i]))
+            letters.push_back(i);
+    if (letters.size() < 2)
+        return false;
+    const std::size_t from = rng.Chance(90) ? 1 : 0;
+    const std::size_t i = letters[from + rng.Below(static_cast<std::uint32_t>(letters.size() - from))];
+    const bool nextIsLetter = i + 1 < text.size() && IsLetter(text[i + 1]);
+    const std::uint32_t kind = rng.Below(100);
+    if (kind < 25 && letters.size() >= 3) {
+        text.erase(i, 1);
+    } else if (kind < 35) {
+        text.insert(i, 1, text[i]);
+    } else if (kind < 55 && nextIsLetter && (text[i] | 0x20) != (text[i + 1] | 0x20)) {
+        std::swap(text[i], text[i + 1]);
+    } else if (kind < 65) {
+        // In capitals only within a word in capitals.
+        const bool upper = IsUpper(text[i]) && (!nextIsLetter || IsUpper(text[i + 1]));
+        const char key = NeighbourKey(rng, static_cast<char>(text[i] | 0x20));
+        text.insert(i + 1, 1, upper ? static_cast<char>(key - 'a' + 'A') : key);
+    } else {
+        text[i] = NeighbourKey(rng, text[i]);
+    }
+    if (text.size() >= field.capacity)
+        return false;
+    Set(field, text.c_str());
+    return true;
+}
+
+// Two neighbouring digits that differ, swapped.
+bool HasSwappableDigits(const char* text)
+{
+    for (const char* p = text; *p && p[1]; ++p)
+        if (IsDigit(p[0]) && IsDigit(p[1]) && p[0] != p[1])
+            return true;
+    return false;
+}
+
+void SwapDigits(Rng& rng, TextBuffer field)
+{
+    std::size_t at[32];
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; field.data[i] && field.data[i + 1] && n < std::size(at); ++i)
+        if (IsDigit(field.data[i]) && IsDigit(field.data[i + 1]) && field.data[i] != field.data[i + 1])
+            at[n++] = i;
+    if (n > 0) {
+        const std::size_t i = at[rng.Below(n)];
+        std::swap(field.data[i], field.data[i + 1]);
+    }
+}
+
+// The street type that ends an address line, in any of its forms ("St.", "St", "Street"), and where it
+// starts; null when the line ends in none that has a short form.
+const StreetType* EndingStreetType(const char* line, std::size_t* at = nullptr)
+{
+    const char* blank = std::strrchr(line, ' ');
+    if (!blank)
+        return nullptr;
+    const std::string_view word(blank + 1);
+    for (const StreetType& type : kStreetTypes) {
+        const std::string_view shortForm(type.shortForm);
+        if (shortForm == type.longForm)
+            continue;
+        if (word == shortForm || word == shortForm.substr(0, shortForm.size() - 1) || word == type.longForm) {
+            if (at)
+                *at = static_cast<std::size_t>(blank + 1 - line);
+            return &type;
+        }
+    }
+    return nullptr;
+}
+
+bool HasStreetType(const char* line)
+{
+    return EndingStreetType(line) != nullptr;
+}
+
+bool HasBlank(const char* text)
+{
+    return std::strchr(text, ' ') != nullptr;
+}
+
+void ToLower(TextBuffer field)
+{
+    for (char* p = field.data; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+}
+
+// ASCII letters only: the others depend on the system's encoding.
+bool Recase(TextBuffer field, bool upper)
+{
+    const std::string before = field.data;
+    if (upper)
+        ToUpper(field);
+    else
+        ToLower(field);
+    return before != field.data;
+}
+
+unsigned DaysInMonth(int year, unsigned month)
+{
+    return static_cast<unsigned>(DaysFromCivil(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) -
+                                 DaysFromCivil(year, month, 1));
+}
+
+// Fields a near copy's errors change. No two errors of a copy change the same field, so that the list
+// of errors names each change the copy holds, as it holds it.
+constexpr std::uint32_t kTouchFirstName = 1u << 0;
+constexpr std::uint32_t kTouchLastName = 1u << 1;
+constexpr std::uint32_t kTouchFullName = 1u << 2;
+constexpr std::uint32_t kTouchBusinessStreet = 1u << 3;
+constexpr std::uint32_t kTouchHomeStreet = 1u << 4;
+constexpr std::uint32_t kTouchBusinessCity = 1u << 5;
+constexpr std::uint32_t kTouchHomeCity = 1u << 6;
+constexpr std::uint32_t kTouchBusinessPostal = 1u << 7;
+constexpr std::uint32_t kTouchHomePostal = 1u << 8;
+constexpr std::uint32_t kTouchBusinessEmail = 1u << 9;
+constexpr std::uint32_t kTouchPersonalEmail = 1u << 10;
+constexpr std::uint32_t kTouchBusinessPhone = 1u << 11;
+constexpr std::uint32_t kTouchHomePhone = 1u << 12;
+constexpr std::uint32_t kTouchMobilePhone = 1u << 13;
+constexpr std::uint32_t kTouchBirthday = 1u << 14;
+constexpr std::uint32_t kTouchCompany = 1u << 15;
+
+struct Target
+{
+    const char* ContactRecord::*field;
+    std::uint32_t touch;
+};
+
+const Target kFirstNameTarget[] = {{&ContactRecord::FirstName, kTouchFirstName}};
+const Target kLastNameTarget[] = {{&ContactRecord::LastName, kTouchLastName}};
+const Target kNameTargets[] = {{&ContactRecord::FirstName, kTouchFirstName},
+                               {&ContactRecord::LastName, kTouchLastName}};
+const Target kStreetTargets[] = {{&ContactRecord::BusinessAddress1, kTouchBusinessStreet},
+                                 {&ContactRecord::HomeAddress1, kTouchHomeStreet}};
+const Target kCityTargets[] = {{&ContactRecord::BusinessCity, kTouchBusinessCity},
+                               {&ContactRecord::HomeCity, kTouchHomeCity}};
+const Target kPostalTargets[] = {{&ContactRecord::BusinessPostal, kTouchBusinessPostal},
+                                 {&ContactRecord::HomePostal, kTouchHomePostal}};
+const Target kPhoneTargets[] = {{&ContactRecord::BusinessPhone, kTouchBusinessPhone},
+                                {&ContactRecord::HomePhone, kTouchHomePhone},
+                                {&ContactRecord::MobilePhone, kTouchMobilePhone}};
+const Target kEmailTargets[] = {{&ContactRecord::BusinessEmail, kTouchBusinessEmail},
+                                {&ContactRecord::PersonalEmail, kTouchPersonalEmail}};
+
+// Turns a copy of a person's record into that person entered again: one to three errors of the kinds
+// people make, in proportions like theirs, everything else that identifies the person kept.
+class Blur
+{
+public:
+    Blur(Rng& rng, Draft<ContactRecord>& c) : m_rng(rng), m_c(c) {}
+
+    // The errors made, comma separated, as "typo:last_name,swap_names".
+    std::string Apply()
+    {
+        struct Error
+        {
+            std::uint32_t weight;
+            bool (Blur::*make)();
+        };
+        // Typos first, then missing fields, names written another way and digits swapped. Accents fit
+        // few records, where they are a common difference, hence their weight.
+        static const Error kErrors[] = {
+            {9, &Blur::TypoFirstName},   {11, &Blur::TypoLastName}, {7, &Blur::TypoStreet},
+            {5, &Blur::TypoCity},        {3, &Blur::SwapNames},     {8, &Blur::Nickname},
+            {4, &Blur::Initial},         {3, &Blur::MissingEmail},  {4, &Blur::MissingPhone},
+            {3, &Blur::MissingBirthday}, {3, &Blur::MissingHome},   {3, &Blur::MissingCompany},
+            {3, &Blur::SwappedBirthday}, {3, &Blur::SwappedPostal}, {4, &Blur::SwappedPhone},
+            {6, &Blur::StreetForm},      {7, &Blur::Case},          {5, &Blur::Blanks},
+            {4, &Blur::EmailDomain},     {25, &Blur::Accents},
+        };
+        static_assert(std::size(kErrors) <= 32);
+        std::uint32_t total = 0;
+        for (const Error& error : kErrors)
+            total += error.weight;
+
+        // Entered again later, maybe by someone else.
+        m_c.CreateDate += m_rng.Range(1, 900);
+        m_c.EditDate = m_c.CreateDate + m_rng.Below(200) + m_rng.Below(480) / 1440.0;
+        if (m_rng.Chance(60))
+            Replace(m_rng, m_c.Text(m_c.RecordCreator), kStaff);
+
+        const std::uint32_t roll = m_rng.Below(100);
+        const int wanted = roll < 50 ? 1 : (roll < 85 ? 2 : 3);
+        std::uint32_t used = 0;
+        int made = 0;
+        // An error that does not fit the record (a nickname for a name without one) is drawn again.
+        for (int draw = 0; made < wanted && draw < 64; ++draw) {
+            std::uint32_t pick = m_rng.Below(total);
+            std::size_t e = 0;
+            while (pick >= kErrors[e].weight)
+                pick -= kErrors[e++].weight;
+            if ((used & (1u << e)) == 0 && (this->*kErrors[e].make)()) {
+                used |= 1u << e;
+                ++made;
+            }
+        }
+        // Every last name has letters enough for a typo.
+        if (made == 0)
+            TypoLastName();
+        return m_errors;
+    }
+
+private:
+    using Check = bool (*)(const char*);
+
+    // A random one of the targets whose text is filled, not yet changed and passes `check`.
+    const Target* Pick(std::span<const Target> targets, Check check = nullptr)
+    {
+        const Target* found[4];
+        std::uint32_t n = 0;
+        for (const Target& t : targets)
+            if (n < std::size(found) && *(m_c.*t.field) && (m_touched & t.touch) == 0 &&
+                (!check || check(m_c.*t.field)))
+                found[n++] = &t;
+        return n > 0 ? found[m_rng.Below(n)] : nullptr;
+    }
+
+    TextBuffer Text(const Target& t) { return m_c.Text(m_c.*t.field); }
+
+    bool Done(std::uint32_t touch, const char* error)
+    {
+        m_touched |= touch;
+        if (!m_errors.empty())
+            m_errors += ',';
+        m_errors += error;
+        return true;
+    }
+
+    // The full name follows the name fields, as the CRM composes it.
+    void ComposeFullName()
+    {
+        const char* gap = m_wideNameGap ? "  " : " ";
+        if (*m_c.MiddleName)
+            Format(m_c.Text(m_c.FullName), "%s%s%s. %s", m_c.FirstName, gap, m_c.MiddleName, m_c.LastName);
+        else
+            Format(m_c.Text(m_c.FullName), "%s%s%s", m_c.FirstName, gap, m_c.LastName);
+    }
+
+    bool SetName(const Target& t, const std::string& name, const char* error)
+    {
+        Set(Text(t), name.c_str());
+        ComposeFullName();
+        return Done(t.touch, error);
+    }
+
+    bool Typo(std::span<const Target> targets, const char* error)
+    {
+        const Target* t = Pick(targets, [](const char* text) { return CountLetters(text) >= 2; });
+        if (!t || !MakeTypo(m_rng, Text(*t)))
+            return false;
+        if ((t->touch & (kTouchFirstName | kTouchLastName)) != 0)
+            ComposeFullName();
+        return Done(t->touch, error);
+    }
+
+    bool TypoFirstName() { return Typo(kFirstNameTarget, "typo:first_name"); }
+    bool TypoLastName() { return Typo(kLastNameTarget, "typo:last_name"); }
+    bool TypoStreet() { return Typo(kStreetTargets, "typo:street"); }
+    bool TypoCity() { return Typo(kCityTargets, "typo:city"); }
+
+    bool SwapNames()
+    {
+        if ((m_touched & (kTouchFirstName | kTouchLastName)) != 0 || !*m_c.FirstName ||
+            std::strcmp(m_c.FirstName, m_c.LastName) == 0)
+            return false;
+        const std::string first = m_c.FirstName;
+        Set(m_c.Text(m_c.FirstName), m_c.LastName);
+        Set(m_c.Text(m_c.LastName), first.c_str());
+        ComposeFullName();
+        return Done(kTouchFirstName | kTouchLastName, "swap_names");
+    }
+
+    // The short form of a first name, or the full one of a short form.
+    bool Nickname()
+    {
+        const Target* t = Pick(kFirstNameTarget);
+        if (!t)
+            return false;
+        const char* forms[4];
+        std::uint32_t n = 0;
+        for (const NicknamePair& pair : kNicknames) {
+            if (n < std::size(forms) && std::strcmp(pair.formal, m_c.FirstName) == 0)
+                forms[n++] = pair.nickname;
+            else if (n < std::size(forms) && std::strcmp(pair.nickname, m_c.FirstName) == 0)
+                forms[n++] = pair.formal;
+        }
+        if (n == 0)
+            return false;
+        const std::string name = forms[m_rng.Below(n)];
+        Set(m_c.Text(m_c.Salutation), name.c_str());
+        return SetName(*t, name, "nickname");
+    }
+
+    bool Initial()
+    {
+        const Target* t = Pick(kFirstNameTarget);
+        if (!t || !IsLetter(m_c.FirstName[0]) || std::strlen(m_c.FirstName) < 3)
+            return false;
+        return SetName(*t, std::string(1, m_c.FirstName[0]) + ".", "initial");
+    }
+
+    // A name with letters outside ASCII written without them, or the other way round.
+    bool Accents()
+    {
+        const Target* t = Pick(kNameTargets, [](const char* name) { return FindAccented(name) != nullptr; });
+        if (!t)
+            return false;
+        const LocalName* entry = FindAccented(m_c.*t->field);
+        if (entry->text != m_c.*t->field)
+            return SetName(*t, entry->text, "accents");
+        return SetName(*t, entry->spelled && m_rng.Chance(30) ? entry->spelled : entry->plain, "accents");
+    }
+
+    // One of two e-mail addresses left out: with none, the copy would share the default rules' fields
+    // with any other person of its name and no address.
+    bool MissingEmail()
+    {
+        if (!*m_c.BusinessEmail || !*m_c.PersonalEmail ||
+            (m_touched & (kTouchBusinessEmail | kTouchPersonalEmail)) != 0)
+            return false;
+        const Target& t = kEmailTargets[m_rng.Below(2)];
+        Set(Text(t), "");
+        return Done(t.touch, "missing:email");
+    }
+
+    bool MissingPhone()
+    {
+        const Target* t = Pick(kPhoneTargets);
+        if (!t)
+            return false;
+        Set(Text(*t), "");
+        return Done(t->touch, "missing:phone");
+    }
+
+    bool MissingBirthday()
+    {
+        if (m_c.Birthday == 0 || (m_touched & kTouchBirthday) != 0)
+            return false;
+        m_c.Birthday = 0;
+        return Done(kTouchBirthday, "missing:birthday");
+    }
+
+    bool MissingHome()
+    {
+        const std::uint32_t home = kTouchHomeStreet | kTouchHomeCity | kTouchHomePostal;
+        if (!*m_c.HomeAddress1 || (m_touched & home) != 0)
+            return false;
+        for (const char* ContactRecord::*field :
+             {&ContactRecord::HomeAddress1, &ContactRecord::HomeAddress2, &ContactRecord::HomeAddress3,
+              &ContactRecord::HomeCity, &ContactRecord::HomeState, &ContactRecord::HomePostal,
+              &ContactRecord::HomeCountry})
+            Set(m_c.Text(m_c.*field), "");
+        return Done(home, "missing:home_address");
+    }
+
+    bool MissingCompany()
+    {
+        if (!*m_c.Company || (m_touched & kTouchCompany) != 0)
+            return false;
+        Set(m_c.Text(m_c.Company), "");
+        return Done(kTouchCompany, "missing:company");
+    }
+
+    // Day and month swapped, or the day's two digits, where that still makes another valid date.
+    bool SwappedBirthday()
+    {
+        if (m_c.Birthday == 0 || (m_touched & kTouchBirthday) != 0)
+            return false;
+        const Civil date = CivilOfOle(m_c.Birthday);
+        double dates[2];
+        std::uint32_t n = 0;
+        if (date.day <= 12 && date.day != date.month)
+            dates[n++] = OleDate(date.year, date.day, date.month);
+        const unsigned day = date.day % 10 * 10 + date.day / 10;
+        if (day != date.day && day >= 1 && day <= DaysInMonth(date.year, date.month))
+            dates[n++] = OleDate(date.year, date.month, day);
+        if (n == 0)
+            return false;
+        m_c.Birthday = dates[m_rng.Below(n)];
+        return Done(kTouchBirthday, "transpose:birthday");
+    }
+
+    bool SwappedDigits(std::span<const Target> targets, const char* error)
+    {
+        const Target* t = Pick(targets, HasSwappableDigits);
+        if (!t)
+            return false;
+        SwapDigits(m_rng, Text(*t));
+        return Done(t->touch, error);
+    }
+
+    bool SwappedPostal() { return SwappedDigits(kPostalTargets, "transpose:postal"); }
+    bool SwappedPhone() { return SwappedDigits(kPhoneTargets, "transpose:phone"); }
+
+    // "St." written "Street" or "St", and so on.
+    bool StreetForm()
+    {
+        const Target* t = Pick(kStreetTargets, HasStreetType);
+        if (!t)
+            return false;
+        std::size_t at = 0;
+        const StreetType* type = EndingStreetType(m_c.*t->field, &at);
+        const std::string line = m_c.*t->field;
+        const std::string forms[] = {type->shortForm, std::string(type->shortForm, std::strlen(type->shortForm) - 1),
+                                     type->longForm};
+        std::string form = forms[m_rng.Below(3)];
+        while (form == line.substr(at))
+            form = forms[m_rng.Below(3)];
+        Set(Text(*t), (line.substr(0, at) + form).c_str());
+        return Done(t->touch, "abbreviation:street");
+    }
+
+    // A last name in capitals, a first name or both names in small letters, a city or street in
+    // capitals.
+    bool Case()
+    {
+        const std::uint32_t roll = m_rng.Below(100);
+        if (roll < 60) {
+            const bool last = roll < 40;
+            const Target* t = Pick(last ? kLastNameTarget : kFirstNameTarget, IsAsciiText);
+            if (!t || !Recase(Text(*t), last))
+                return false;
+            ComposeFullName();
+            return Done(t->touch, last ? "case:last_name" : "case:first_name");
+        }
+        if (roll < 75) {
+            if ((m_touched & (kTouchFirstName | kTouchLastName)) != 0 || !IsAsciiText(m_c.FirstName) ||
+                !IsAsciiText(m_c.LastName))
+                return false;
+            Recase(m_c.Text(m_c.FirstName), false);
+            Recase(m_c.Text(m_c.LastName), false);
+            ComposeFullName();
+            return Done(kTouchFirstName | kTouchLastName, "case:names");
+        }
+        const bool city = roll < 90;
+        const Target* t = Pick(city ? kCityTargets : kStreetTargets, IsAsciiText);
+        if (!t || !Recase(Text(*t), true))
+            return false;
+        return Done(t->touch, city ? "case:city" : "case:street");
+    }
+
+    // Two blanks between the parts of the full name or after a house number, or a blank after a first
+    // name or a city. Never after a last name: that is the near variant of the exact copies.
+    bool Blanks()
+    {
+        const std::uint32_t roll = m_rng.Below(100);
+        if (roll < 35) {
+            if ((m_touched & kTouchFullName) != 0)
+                return false;
+            m_wideNameGap = true;
+            ComposeFullName();
+            return Done(kTouchFullName, "blanks:full_name");
+        }
+        if (roll < 55) {
+            const Target* t = Pick(kFirstNameTarget);
+            return t && SetName(*t, std::string(m_c.FirstName) + ' ', "blanks:first_name");
+        }
+        if (roll < 80) {
+            const Target* t = Pick(kStreetTargets, HasBlank);
+            if (!t)
+                return false;
+            std::string line = m_c.*t->field;
+            line.insert(line.find(' '), 1, ' ');
+            Set(Text(*t), line.c_str());
+            return Done(t->touch, "blanks:street");
+        }
+        const Target* t = Pick(kCityTargets);
+        if (!t)
+            return false;
+        Set(Text(*t), (std::string(m_c.*t->field) + ' ').c_str());
+        return Done(t->touch, "blanks:city");
+    }
+
+    // The same mailbox name at another provider.
+    bool EmailDomain()
+    {
+        const Target* t = Pick(kEmailTargets, [](const char* mail) { return std::strchr(mail, '@') != nullptr; });
+        if (!t)
+            return false;
+        const std::string mail = m_c.*t->field;
+        const std::size_t at = mail.find('@');
+        const char* domain = m_rng.Pick(kMailDomains);
+        while (mail.compare(at + 1, std::string::npos, domain) == 0)
+            domain = m_rng.Pick(kMailDomains);
+        Format(Text(*t), "%s@%s", mail.substr(0, at).c_str(), domain);
+        return Done(t->touch, "email_domain");
+    }
+
+    Rng& m_rng;
+    Draft<ContactRecord>& m_c;
+    std::uint32_t m_touched = 0;
+    bool m_wideNameGap = false;
+    std::string m_errors;
+};
+
+// The texts the default contact rules compare, ASCII letters folded, hashed: equal for records the rules
+// take as duplicates; two others colliding is left to a chance of 1 in 2^64.
+std::uint64_t RuleKey(const ContactRecord& c)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char* text : {c.FullName, c.FirstName, c.MiddleName, c.LastName, c.BusinessEmail, c.PersonalEmail}) {
+        for (const char* p = text; *p; ++p) {
+            const char letter = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+            hash = (hash ^ static_cast<unsigned char>(letter)) * 0x100000001B3ull;
+        }
+        hash = (hash ^ 0x1F) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+// Each record is made from its own generator, so that a copy or a namesake can make any earlier
+// record again without keeping it.
+std::uint64_t RecordSeed(std::uint64_t seed, int kind, std::uint32_t original)
+{
+    return Mix(seed, static_cast<std::uint64_t>(kind) + 16, original);
+}
+
+// Which person each contact row is, written as the rows are made, with the near copies and the
+// namesakes; and the namesakes themselves, made against the record whose name they take.
+class Persons
+{
+public:
+    Persons(Database& db, const DemoOptions& options)
+        : m_seed(options.seed), m_traits(options.similarPercent > 0 || options.namesakePercent > 0), m_people(db),
+          m_similar(db), m_namesakes(db), m_named(std::make_unique<Draft<ContactRecord>>())
+    {
+    }
+
+    bool Prepare()
+    {
+        return m_people.Prepare("INSERT INTO people (kind, record_id, person) VALUES (?1, ?2, ?3)") &&
+               m_similar.Prepare(
+                   "INSERT INTO similar_copies (record_id, original_record_id, errors) VALUES (?1, ?2, ?3)") &&
+               m_namesakes.Prepare("INSERT INTO namesakes (record_id, named_after_record_id) VALUES (?1, ?2)");
+    }
+
+    // How the contacts are made; null for the demo's plain contacts.
+    const PersonTraits* Traits() const { return m_traits ? &m_noName : nullptr; }
+
+    // A new person with the first and last name of the slot's original as written, and nothing else of
+    // theirs: another birthday year, other house numbers, phones and e-mail addresses. Copies of the
+    // original never change a house number or a birth year, nor the part of an e-mail address before
+    // the @, so the namesake differs from every record of that person.
+    void MakeNamesake(const Slot& slot, Draft<ContactRecord>& c)
+    {
+        Draft<ContactRecord>& named = *m_named;
+        named.Reset();
+        Rng namedRng(RecordSeed(m_seed, 0, slot.original));
+        GenContact(namedRng, slot.original, named, &m_noName);
+        const PersonTraits name{named.FirstName, named.LastName};
+        Rng rng(RecordSeed(m_seed, 0, slot.fresh));
+        GenContact(rng, slot.fresh, c, &name);
+
+        const auto year = [](double date) { return CivilOfOle(date).year; };
+        c.Birthday = RandomDate(rng, 1950, 1995);
+        while (named.Birthday != 0 && year(c.Birthday) == year(named.Birthday))
+            c.Birthday = RandomDate(rng, 1950, 1995);
+        const unsigned numbers[] = {HouseNumber(named.BusinessAddress1), HouseNumber(named.HomeAddress1)};
+        for (const char* ContactRecord::*line : {&ContactRecord::BusinessAddress1, &ContactRecord::HomeAddress1})
+            while (*(c.*line) &&
+                   std::find(std::begin(numbers), std::end(numbers), HouseNumber(c.*line)) != std::end(numbers))
+                PersonAddress(rng, c.Text(c.*line));
+        const char* ContactRecord::*const phones[] = {&ContactRecord::BusinessPhone, &ContactRecord::HomePhone,
+                                                      &ContactRecord::MobilePhone,   &ContactRecord::Fax,
+                                                      &ContactRecord::Pager,         &ContactRecord::AlternatePhone};
+        const auto taken = [&](const char* phone) {
+            for (const char* ContactRecord::*other : phones)
+                if (std::strcmp(named.*other, phone) == 0)
+                    return true;
+            return false;
+        };
+        for (const char* ContactRecord::*phone : phones)
+            while (*(c.*phone) && taken(c.*phone))
+                Phone(rng, c.Text(c.*phone), static_cast<unsigned>(std::strtoul(c.*phone + 1, nullptr, 10)));
+    }
+
+    bool AddPerson(const char* recordId, std::uint32_t person)
+    {
+        sqlite3_bind_text(m_people.get(), 1, InfoOf(Kind::Contacts).table, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_people.get(), 2, recordId, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(m_people.get(), 3, person);
+        return Step(m_people);
+    }
+
+    bool AddSimilar(const char* recordId, const char* originalId, const std::string& errors)
+    {
+        sqlite3_bind_text(m_similar.get(), 1, recordId, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_similar.get(), 2, originalId, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_similar.get(), 3, errors.c_str(), -1, SQLITE_STATIC);
+        return Step(m_similar);
+    }
+
+    bool AddNamesake(const char* recordId, const char* namedAfterId)
+    {
+        sqlite3_bind_text(m_namesakes.get(), 1, recordId, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_namesakes.get(), 2, namedAfterId, -1, SQLITE_STATIC);
+        return Step(m_namesakes);
+    }
+
+    // The row of an earlier copy of the same original that the default rules cannot tell from this one
+    // (two near copies both with the names swapped), else 0 with this row kept for later ones.
+    std::uint32_t EarlierCopy(std::uint32_t original, std::uint64_t ruleKey, std::uint32_t row)
+    {
+        const auto [it, added] = m_copyKeys.emplace(SplitMix(ruleKey ^ SplitMix(original)), row);
+        return added ? 0 : it->second;
+    }
+
+private:
+    static bool Step(Statement& statement)
+    {
+        const bool done = statement.Step() == SQLITE_DONE;
+        statement.Reset();
+        return done;
+    }
+
+    std::uint64_t m_seed;
+    bool m_traits;
+    const PersonTraits m_noName;
+    Statement m_people;
+    Statement m_similar;
+    Statement m_namesakes;
+    std::unique_ptr<Draft<ContactRecord>> m_named;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_copyKeys;
+};
 
 void GenEvent(Rng& rng, std::uint32_t original, const SlotTimes& slots, Draft<CalendarRecord>& e)
 {
@@ -715,6 +1620,8 @@ void VaryEvent(Rng& rng, Variant variant, Draft<CalendarRecord>& e)
     switch (variant) {
     case kOriginal:
     case kExact:
+    case kSimilar:
+    case kNamesake:
         break;
     case kCase:
         ToUpper(e.Text(e.Regarding));
@@ -792,6 +1699,8 @@ void VaryTask(Rng& rng, Variant variant, Draft<TaskRecord>& t)
     switch (variant) {
     case kOriginal:
     case kExact:
+    case kSimilar:
+    case kNamesake:
         break;
     case kCase:
         ToUpper(t.Text(t.Regarding));
@@ -837,6 +1746,8 @@ void VaryNote(Rng& rng, Variant variant, Draft<NoteRecord>& n)
     switch (variant) {
     case kOriginal:
     case kExact:
+    case kSimilar:
+    case kNamesake:
         break;
     case kCase:
         ToUpper(n.Text(n.NoteText));
@@ -862,15 +1773,36 @@ void VaryNote(Rng& rng, Variant variant, Draft<NoteRecord>& n)
 
 const char kIdPrefix[] = {'C', 'E', 'T', 'N'};
 
+// The near copies and namesakes among `total` contact rows; at least one original stays for them.
+void PersonShares(const DemoOptions& options, std::uint32_t total, std::uint32_t& similar, std::uint32_t& namesakes)
+{
+    similar = static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * options.similarPercent / 100);
+    namesakes = static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * options.namesakePercent / 100);
+    if (total == 0) {
+        similar = namesakes = 0;
+        return;
+    }
+    namesakes = std::min(namesakes, total - 1);
+    similar = std::min(similar, total - 1 - namesakes);
+}
+
+// `persons` is given for the contacts only.
 template <class Record, class Gen, class Vary>
 bool FillKind(Database& db, Kind kind, const DemoOptions& options, DemoSummary& summary, Gen gen, Vary vary,
-              std::string& error)
+              Persons* persons, std::string& error)
 {
+    constexpr bool kContacts = std::is_same_v<Record, ContactRecord>;
     const int k = static_cast<int>(kind);
     const KindInfo& info = InfoOf(kind);
     Rng planRng(Mix(options.seed, k, 1));
+    Rng personRng(Mix(options.seed, k, 3));
+    std::uint32_t similar = 0;
+    std::uint32_t namesakes = 0;
+    if (persons)
+        PersonShares(options, options.counts[k], similar, namesakes);
     std::uint32_t originals = 0;
-    const std::vector<Slot> plan = PlanRows(options.counts[k], options.dupPercent, planRng, originals);
+    const std::vector<Slot> plan =
+        PlanRows(options.counts[k], options.dupPercent, similar, namesakes, planRng, personRng, originals);
     Rng slotRng(Mix(options.seed, k, 2));
     const SlotTimes slots(originals, kind == Kind::Notes ? 24 : (kind == Kind::Tasks ? 8 : 16),
                           kind == Kind::Tasks ? 9 * 60 : 8 * 60,
@@ -886,16 +1818,32 @@ bool FillKind(Database& db, Kind kind, const DemoOptions& options, DemoSummary& 
     std::vector<std::uint32_t> rowOf(originals, 0);
     auto record = std::make_unique<Draft<Record>>();
     char kept[64];
+    char originalId[64];
     for (std::size_t n = 0; n < plan.size(); ++n) {
         const Slot& slot = plan[n];
         record->Reset();
-        Rng rng(Mix(options.seed, k + 16, slot.original));
-        const char* source = gen(rng, slot.original, slots, *record);
+        const char* source = nullptr;
+        if constexpr (kContacts) {
+            if (slot.variant == kNamesake)
+                persons->MakeNamesake(slot, *record);
+        }
+        if (slot.variant != kNamesake) {
+            Rng rng(RecordSeed(options.seed, k, slot.original));
+            source = gen(rng, slot.original, slots, *record);
+        }
         const auto row = static_cast<std::uint32_t>(n + 1);
         Format(record->Text(record->RecordID), "%c-%06u", kIdPrefix[k], row);
+        std::string errors;
+        std::uint64_t originalKey = 0;
         if (slot.variant == kOriginal) {
             rowOf[slot.original] = row;
-        } else {
+        } else if (slot.variant == kSimilar) {
+            if constexpr (kContacts) {
+                originalKey = RuleKey(*record);
+                Rng blurRng(Mix(options.seed, k + 32, n));
+                errors = Blur(blurRng, *record).Apply();
+            }
+        } else if (slot.variant != kNamesake) {
             Rng variantRng(Mix(options.seed, k + 32, n));
             vary(variantRng, slot.variant, *record);
         }
@@ -912,8 +1860,36 @@ bool FillKind(Database& db, Kind kind, const DemoOptions& options, DemoSummary& 
         insert.Reset();
         if (slot.variant == kNear)
             ++summary.nearCopies[k];
-        if (slot.variant == kExact || slot.variant == kCase || slot.variant == kIgnored) {
-            Format({kept, sizeof kept}, "%c-%06u", kIdPrefix[k], rowOf[slot.original]);
+        std::uint32_t keptRow = 0;
+        if (slot.variant == kExact || slot.variant == kCase || slot.variant == kIgnored)
+            keptRow = rowOf[slot.original];
+        if constexpr (kContacts) {
+            if (slot.variant == kSimilar || slot.variant == kNamesake)
+                Format({originalId, sizeof originalId}, "%c-%06u", kIdPrefix[k], rowOf[slot.original]);
+            bool added =
+                persons->AddPerson(record->RecordID, (slot.variant == kNamesake ? slot.fresh : slot.original) + 1);
+            // A near copy whose errors all lie in fields the default rules ignore is a duplicate to them.
+            if (slot.variant == kSimilar || slot.variant == kNear) {
+                const std::uint64_t key = RuleKey(*record);
+                keptRow = slot.variant == kSimilar && key == originalKey
+                              ? rowOf[slot.original]
+                              : persons->EarlierCopy(slot.original, key, row);
+            }
+            if (slot.variant == kSimilar) {
+                added = added && persons->AddSimilar(record->RecordID, originalId, errors);
+                ++summary.similarCopies;
+                summary.similarListed += keptRow != 0 ? 1 : 0;
+            } else if (slot.variant == kNamesake) {
+                added = added && persons->AddNamesake(record->RecordID, originalId);
+                ++summary.namesakes;
+            }
+            if (!added) {
+                error = db.Error();
+                return false;
+            }
+        }
+        if (keptRow != 0) {
+            Format({kept, sizeof kept}, "%c-%06u", kIdPrefix[k], keptRow);
             sqlite3_bind_text(expected.get(), 1, info.table, -1, SQLITE_STATIC);
             sqlite3_bind_text(expected.get(), 2, record->RecordID, -1, SQLITE_STATIC);
             sqlite3_bind_text(expected.get(), 3, kept, -1, SQLITE_STATIC);
@@ -947,10 +1923,15 @@ bool ParseCount(const char* text, std::uint64_t max, std::uint64_t& value)
 const char* DemoUsage()
 {
     return "usage: velloran-demo-db --pad PATH [--contacts N] [--events N] [--tasks N] [--notes N]\n"
-           "                        [--dup-percent P] [--seed S] [--user NAME] [--password TEXT]\n"
+           "                        [--dup-percent P] [--similar-percent P] [--namesake-percent P]\n"
+           "                        [--seed S] [--user NAME] [--password TEXT]\n"
            "Creates the SQLite demo database beside the PAD file (Demo.pad -> Demo.sqlite) and the PAD file.\n"
-           "Defaults: 500 contacts, 200 events, 200 tasks, 300 notes, 10 % duplicates, seed 1,\n"
-           "user \"Demo\", password \"demo\".\n";
+           "--similar-percent: share of the contacts that are the same person entered again with errors\n"
+           "(typos, a nickname, a missing field, swapped digits, ...); --namesake-percent: share that are\n"
+           "other persons with the first and last name of an earlier contact. The three shares together\n"
+           "are at most 100. The tables people, similar_copies and namesakes tell who is who.\n"
+           "Defaults: 500 contacts, 200 events, 200 tasks, 300 notes, 10 % duplicates, no near copies of\n"
+           "persons, no namesakes, seed 1, user \"Demo\", password \"demo\".\n";
 }
 
 bool ParseDemoArgs(int argc, char** argv, DemoOptions& options, bool& help, std::string& error)
@@ -998,6 +1979,13 @@ bool ParseDemoArgs(int argc, char** argv, DemoOptions& options, bool& help, std:
                 return false;
             }
             options.dupPercent = static_cast<std::uint32_t>(number);
+        } else if (arg == "--similar-percent" || arg == "--namesake-percent") {
+            if (!ParseCount(value, 100, number)) {
+                error = "bad percentage for " + arg + " (0 to 100): " + value;
+                return false;
+            }
+            (arg == "--similar-percent" ? options.similarPercent : options.namesakePercent) =
+                static_cast<std::uint32_t>(number);
         } else if (arg == "--seed") {
             if (!ParseCount(value, UINT64_MAX, number)) {
                 error = std::string("bad seed: ") + value;
@@ -1019,6 +2007,12 @@ bool ParseDemoArgs(int argc, char** argv, DemoOptions& options, bool& help, std:
     }
     if (!havePad) {
         error = "--pad PATH is required";
+        return false;
+    }
+    const std::uint32_t shares = options.dupPercent + options.similarPercent + options.namesakePercent;
+    if (shares > 100) {
+        error = "--dup-percent, --similar-percent and --namesake-percent add up to " + std::to_string(shares) +
+                " %, more than all the records";
         return false;
     }
     return true;
@@ -1075,30 +2069,33 @@ bool CreateDemoDatabase(const DemoOptions& options, DemoSummary& summary, std::s
         if (user.Step() != SQLITE_DONE)
             return failed("cannot add the user");
 
+        Persons persons(db, options);
+        if (!persons.Prepare())
+            return failed("cannot create the tables");
         std::string fillError;
         const bool filled =
             FillKind<ContactRecord>(
                 db, Kind::Contacts, options, summary,
-                [](Rng& rng, std::uint32_t original, const SlotTimes&, Draft<ContactRecord>& c) -> const char* {
-                    GenContact(rng, original, c);
+                [&persons](Rng& rng, std::uint32_t original, const SlotTimes&, Draft<ContactRecord>& c) -> const char* {
+                    GenContact(rng, original, c, persons.Traits());
                     return nullptr;
                 },
-                VaryContact, fillError) &&
+                VaryContact, &persons, fillError) &&
             FillKind<CalendarRecord>(
                 db, Kind::Calendar, options, summary,
                 [](Rng& rng, std::uint32_t original, const SlotTimes& slots, Draft<CalendarRecord>& e) -> const char* {
                     GenEvent(rng, original, slots, e);
                     return nullptr;
                 },
-                VaryEvent, fillError) &&
-            FillKind<TaskRecord>(db, Kind::Tasks, options, summary, GenTask, VaryTask, fillError) &&
+                VaryEvent, nullptr, fillError) &&
+            FillKind<TaskRecord>(db, Kind::Tasks, options, summary, GenTask, VaryTask, nullptr, fillError) &&
             FillKind<NoteRecord>(
                 db, Kind::Notes, options, summary,
                 [](Rng& rng, std::uint32_t original, const SlotTimes& slots, Draft<NoteRecord>& n) -> const char* {
                     GenNote(rng, original, slots, n);
                     return nullptr;
                 },
-                VaryNote, fillError);
+                VaryNote, nullptr, fillError);
         if (!filled) {
             db.SetError(fillError);
             return failed("cannot fill the tables");

@@ -35,6 +35,9 @@ int main(int argc, char** argv)
         std::printf("  %-9s %9u rows, %7u duplicates, %6u near copies\n", info.table, summary.rows[k],
                     summary.duplicates[k], summary.nearCopies[k]);
     }
+    std::printf("  contacts include %u near copies of persons (%u of them duplicates to the default rules too)"
+                " and %u namesakes\n",
+                summary.similarCopies, summary.similarListed, summary.namesakes);
     std::printf("  tasks include %u opportunities and %u opportunity notes\n", summary.opportunities,
                 summary.opportunityNotes);
     std::printf("PAD file: %s (user \"%s\")\n", options.padPath.c_str(), options.user.c_str());

@@ -194,7 +194,11 @@ bool CreateSchema(Database& db)
         if (!db.Exec(CreateTableSql(kind).c_str()))
             return false;
     return db.Exec("CREATE TABLE expected_duplicates (kind TEXT NOT NULL, record_id TEXT NOT NULL, "
-                   "kept_record_id TEXT NOT NULL)");
+                   "kept_record_id TEXT NOT NULL)") &&
+           db.Exec("CREATE TABLE people (kind TEXT NOT NULL, record_id TEXT NOT NULL, person INTEGER NOT NULL)") &&
+           db.Exec("CREATE TABLE similar_copies (record_id TEXT NOT NULL, original_record_id TEXT NOT NULL, "
+                   "errors TEXT NOT NULL)") &&
+           db.Exec("CREATE TABLE namesakes (record_id TEXT NOT NULL, named_after_record_id TEXT NOT NULL)");
 }
 
 std::string SelectRecordsSql(Kind kind)

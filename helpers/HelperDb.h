@@ -92,7 +92,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// Creates the users table, the four kind tables and expected_duplicates in an empty database.
+// Creates the users table, the four kind tables and the demo tool's tables of what the records truly
+// are (expected_duplicates, people, similar_copies, namesakes) in an empty database.
 bool CreateSchema(Database& db);
 std::string CreateTableSql(Kind kind);
 

@@ -211,7 +211,7 @@ expected=$(echo "$expected" | sort)
 
 # Every record of every kind, each line led by its Record ID (unique across the kinds), to tell
 # afterwards that only the expected ones went and nothing else changed.
-tables=$(sqlite3 "$database" "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('users', 'expected_duplicates')")
+tables=$(sqlite3 "$database" "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('users', 'expected_duplicates', 'people', 'similar_copies', 'namesakes')")
 snapshot() {
     local table fields
     for table in $tables; do
