@@ -88,7 +88,16 @@ bool KindReview::FindSimilar(int threshold, WorkProgress* progress)
                 records.push_back(record);
         }
     });
-    similar::Result found = similar::FindSimilarContacts(records, threshold, progress);
+    // An exact copy takes no part, unless it may be another person: then its own copies may be listed
+    // under it.
+    std::vector<similar::Part> parts(records.size(), similar::Part::Any);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const void* kept = m_groups.KeptOf(records[i]);
+        if (kept && kept != records[i])
+            parts[i] = DifferingIdentity(m_kind, records[i], kept, m_settings).empty() ? similar::Part::None
+                                                                                       : similar::Part::StaysOnly;
+    }
+    similar::Result found = similar::FindSimilarContacts(records, parts, threshold, progress);
     if (found.cancelled)
         return false;
     m_histogram = found.histogram;

@@ -88,30 +88,32 @@ struct Features
 {
     std::array<Column, kColumnCount> text;
     std::vector<std::uint32_t> birthday;
-    std::vector<std::uint8_t> eligible;
+    std::vector<Part> part;
 
     // Read on `threads` threads, a share of the records each, joined in load order.
-    Features(std::span<const ContactRecord* const> records, unsigned threads)
+    Features(std::span<const ContactRecord* const> records, std::span<const Part> parts, unsigned threads)
+        : part(parts.begin(), parts.end())
     {
-        std::vector<Features> parts(threads);
+        std::vector<Features> shares(threads);
         std::vector<std::thread> running;
-        const auto read = [&](unsigned part) {
-            parts[part].Read(records.subspan(records.size() * part / threads,
-                                             records.size() * (part + 1) / threads - records.size() * part / threads));
+        const auto read = [&](unsigned share) {
+            const std::size_t from = records.size() * share / threads, to = records.size() * (share + 1) / threads;
+            shares[share].Read(records.subspan(from, to - from), parts.subspan(from, to - from));
         };
-        for (unsigned part = 1; part < threads; ++part)
-            running.emplace_back(read, part);
+        for (unsigned share = 1; share < threads; ++share)
+            running.emplace_back(read, share);
         read(0);
         for (std::thread& thread : running)
             thread.join();
-        for (Features& part : parts) {
+        for (Features& share : shares) {
             for (std::size_t c = 0; c < kColumnCount; ++c)
-                text[c].Append(part.text[c]);
-            birthday.insert(birthday.end(), part.birthday.begin(), part.birthday.end());
-            eligible.insert(eligible.end(), part.eligible.begin(), part.eligible.end());
-            part = Features();
+                text[c].Append(share.text[c]);
+            birthday.insert(birthday.end(), share.birthday.begin(), share.birthday.end());
+            share = Features();
         }
     }
+
+    bool TakesPart(std::uint32_t record) const { return part[record] != Part::None; }
 
     // None yet: a share of the records is read into it.
     Features() = default;
@@ -119,14 +121,12 @@ struct Features
     std::string_view Of(TextColumn column, std::uint32_t record) const { return text[column].Of(record); }
 
 private:
-    void Read(std::span<const ContactRecord* const> records)
+    void Read(std::span<const ContactRecord* const> records, std::span<const Part> parts)
     {
         birthday.reserve(records.size());
-        eligible.reserve(records.size());
-        for (const ContactRecord* r : records) {
-            eligible.push_back(r && !(r->DupFlags & DUP_GROUPED) ? 1 : 0);
-            if (eligible.back())
-                Add(*r);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i] && parts[i] != Part::None)
+                Add(*records[i]);
             else
                 birthday.push_back(0);
             for (Column& column : text)
@@ -283,23 +283,42 @@ Pattern Compare(const Features& f, std::uint32_t a, std::uint32_t b)
     return p;
 }
 
-// Sorts pairs of 32-bit indexes packed in 64 bits, a byte at a time from the lowest; a pass over a
+// Sorts by a 64-bit key, a byte at a time from the lowest, keeping the order of equal keys; a pass over a
 // byte that every key shares is skipped. Linear, and far quicker than a comparison sort at this size.
-void RadixSort(std::vector<std::uint64_t>& keys)
+template <class T, class KeyOf> void RadixSort(std::vector<T>& items, KeyOf keyOf)
 {
-    std::vector<std::uint64_t> other(keys.size());
+    std::vector<T> other(items.size());
     for (unsigned shift = 0; shift < 64; shift += 8) {
         std::array<std::size_t, 257> count{};
-        for (const std::uint64_t key : keys)
-            ++count[((key >> shift) & 0xFF) + 1];
-        if (std::any_of(count.begin() + 1, count.end(), [&](std::size_t c) { return c == keys.size(); }))
+        for (const T& item : items)
+            ++count[((keyOf(item) >> shift) & 0xFF) + 1];
+        if (std::any_of(count.begin() + 1, count.end(), [&](std::size_t c) { return c == items.size(); }))
             continue;
         for (std::size_t i = 1; i < count.size(); ++i)
             count[i] += count[i - 1];
-        for (const std::uint64_t key : keys)
-            other[count[(key >> shift) & 0xFF]++] = key;
-        keys.swap(other);
+        for (const T& item : items)
+            other[count[(keyOf(item) >> shift) & 0xFF]++] = item;
+        items.swap(other);
     }
+}
+
+void RadixSort(std::vector<std::uint64_t>& keys)
+{
+    RadixSort(keys, [](std::uint64_t key) { return key; });
+}
+
+// Where a record falls in name order: the first letters of its last name, then of its first name, as
+// one number. Records equal in these keep their load order.
+std::uint64_t NameKey(const Features& f, std::uint32_t record)
+{
+    std::uint64_t key = 0;
+    const auto put = [&](std::string_view text, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+    };
+    put(f.Of(kLast, record), 5);
+    put(f.Of(kFirst, record), 3);
+    return key;
 }
 
 // Blocks larger than this pair each record with its neighbours in name order only.
@@ -311,40 +330,39 @@ constexpr std::size_t kNameWindow = 3;
 struct BlockEntry
 {
     std::uint64_t key;
-    std::uint32_t rank; // in name order
     std::uint32_t record;
 };
 
 // Every candidate pair once, as (lower index << 32 | higher index), sorted.
 std::vector<std::uint64_t> CandidatePairs(const Features& f, std::size_t n)
 {
-    std::vector<std::uint32_t> order;
-    order.reserve(n);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> named;
+    named.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (f.eligible[i])
-            order.push_back(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int last = f.Of(kLast, a).compare(f.Of(kLast, b));
-        return last != 0 ? last < 0 : f.Of(kFirst, a) < f.Of(kFirst, b);
-    });
-    std::vector<std::uint32_t> rank(n, 0);
-    for (std::uint32_t r = 0; r < order.size(); ++r)
-        rank[order[r]] = r;
+        if (f.TakesPart(i))
+            named.emplace_back(NameKey(f, i), i);
+    RadixSort(named, [](const auto& entry) { return entry.first; });
+    std::vector<std::uint32_t> order(named.size());
+    for (std::size_t r = 0; r < named.size(); ++r)
+        order[r] = named[r].second;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(named);
 
     std::vector<std::uint64_t> pairs;
+    // Two records that may only stay can never be listed one under the other.
     const auto pair = [&](std::uint32_t a, std::uint32_t b) {
-        if (a != b)
+        if (a != b && (f.part[a] == Part::Any || f.part[b] == Part::Any))
             pairs.push_back(a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a));
     };
     for (std::size_t r = 0; r < order.size(); ++r)
         for (std::size_t d = 1; d < kNameWindow && r + d < order.size(); ++d)
             pair(order[r], order[r + d]);
 
+    // Entries made in name order stay in it within a block: the sort below keeps the order of equal keys.
     std::vector<BlockEntry> entries;
     entries.reserve(order.size() * 6);
     for (const std::uint32_t i : order) {
         const auto add = [&](std::uint64_t key, std::uint64_t salt) {
-            entries.push_back({key * 0x9E3779B97F4A7C15ull + salt, rank[i], i});
+            entries.push_back({key * 0x9E3779B97F4A7C15ull + salt, i});
         };
         const std::uint64_t first = SoundCode(f.Of(kFirst, i));
         const std::uint64_t last = SoundCode(f.Of(kLast, i));
@@ -369,9 +387,7 @@ std::vector<std::uint64_t> CandidatePairs(const Features& f, std::size_t n)
             start = end + 1;
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const BlockEntry& a, const BlockEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
-    });
+    RadixSort(entries, [](const BlockEntry& entry) { return entry.key; });
     for (std::size_t begin = 0; begin < entries.size();) {
         std::size_t end = begin + 1;
         while (end < entries.size() && entries[end].key == entries[begin].key)
@@ -579,8 +595,8 @@ int ClampThreshold(std::int32_t threshold)
     return threshold < 1 || threshold > 100 ? kDefaultSimilarThreshold : threshold;
 }
 
-Result FindSimilarContacts(std::span<const ContactRecord* const> records, int threshold, WorkProgress* progress,
-                           unsigned threads)
+Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::span<const Part> parts, int threshold,
+                           WorkProgress* progress, unsigned threads)
 {
     Result result;
     const auto cancel = [&] {
@@ -592,7 +608,9 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, int th
     if (progress)
         progress->Step("Looking for similar contacts...");
     threads = std::max(1u, threads);
-    const Features features(records, threads);
+    if (parts.size() != records.size())
+        return result;
+    const Features features(records, parts, threads);
     if (Cancelled(progress))
         return cancel();
     std::vector<std::uint64_t> pairs = CandidatePairs(features, n);
@@ -641,7 +659,7 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, int th
     Weights weights;
     std::vector<std::uint32_t> taking;
     for (std::uint32_t i = 0; i < n; ++i)
-        if (features.eligible[i])
+        if (features.TakesPart(i))
             taking.push_back(i);
     LearnU(features, taking, weights);
     LearnPrior(seen, weights);
@@ -666,7 +684,7 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, int th
             for (std::size_t i = at; i < end; ++i) {
                 const auto other = static_cast<std::uint32_t>(pairs[i]);
                 const std::uint8_t score = scoreOf[patterns[i]];
-                if (score < threshold || listed[other])
+                if (score < threshold || listed[other] || features.part[other] != Part::Any)
                     continue;
                 if (!opened) {
                     result.stays.push_back(stays);

@@ -15,7 +15,8 @@
 //   5. A pair's score (0 to 100) is the probability that its two records are one person.
 //   6. Groups form around the first-loaded record, as exact groups do: every record listed reaches the
 //      threshold against the record that stays, not only through another record.
-// Exact copies (records the grouping pass flagged DUP_GROUPED) take no part: their group stands for them.
+// Exact copies take no part: their group stands for them. A copy that may be another person with the same
+// name (see Identity.h) may still have copies of its own: it may stay in a group, but is never listed.
 
 #include <array>
 #include <cstddef>
@@ -85,11 +86,19 @@ struct Result
     bool cancelled = false;
 };
 
-// The pass over the records in load order; a record flagged DUP_GROUPED is skipped. `threshold` is the
-// score a pair needs (1 to 100). `progress` may be null; when it asks to stop, the result is empty and
-// marked cancelled. `threads` is how many threads may compare at once (at least 1).
-Result FindSimilarContacts(std::span<const ContactRecord* const> records, int threshold, WorkProgress* progress,
-                           unsigned threads = 2);
+// What part a record takes in the pass.
+enum class Part : std::uint8_t
+{
+    None,      // an exact copy: its group stands for it
+    Any,       // may stay in a group or be listed in one
+    StaysOnly, // may stay in a group, never be listed: a copy that may be another person
+};
+
+// The pass over the records in load order, each taking the part `parts` gives it (as many as records).
+// `threshold` is the score a pair needs (1 to 100). `progress` may be null; when it asks to stop, the
+// result is empty and marked cancelled. `threads` is how many threads may compare at once (at least 1).
+Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::span<const Part> parts, int threshold,
+                           WorkProgress* progress, unsigned threads = 2);
 
 // The threshold of the settings, held to 1 to 100.
 int ClampThreshold(std::int32_t threshold);

@@ -154,9 +154,12 @@ protected:
     Result Run(int threshold = 80, WorkProgress* progress = nullptr)
     {
         std::vector<const ContactRecord*> records;
-        for (std::size_t i = 0; i < contacts.size(); ++i)
+        std::vector<Part> parts;
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
             records.push_back(contacts.at(i));
-        return FindSimilarContacts(records, threshold, progress);
+            parts.push_back(contacts.at(i)->DupFlags & DUP_GROUPED ? Part::None : Part::Any);
+        }
+        return FindSimilarContacts(records, parts, threshold, progress);
     }
 
     // The record that stays for each listed record, by index.
