@@ -1,5 +1,6 @@
 // velloran-scan end to end: the real demo database, the real helpers, the real command.
 
+#include "DemoTruth.h"
 #include "TestUtil.h"
 
 #include "platform/Platform.h"
@@ -130,6 +131,52 @@ TEST_F(ScanTest, FindsExactlyTheDuplicatesTheDemoCreated)
     }
 }
 
+// People with the errors real data has: near copies (typos, nicknames, swapped names, missing fields,
+// transposed digits) and namesakes (other people with the same name). What --similar lists must be the
+// same person almost always, find nearly every copy, and tick no one who is another person.
+TEST_F(ScanTest, SimilarFindsCopiesWithRealErrorsAndTicksNoOtherPerson)
+{
+    const std::string people = home.file("People.pad");
+    ASSERT_EQ(run(VELLORAN_DEMO_DB, {"--pad", people, "--contacts", "4000", "--events", "0", "--tasks", "0", "--notes",
+                                     "0", "--similar-percent", "20", "--namesake-percent", "6", "--seed", "5"})
+                  .status,
+              0);
+    const Result r = run(VELLORAN_SCAN, {"--pad", people, "--user", "Demo", "--password", "demo", "--kinds",
+                                         "contacts", "--similar", "--csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "kind,record_id,kept_record_id,score,ticked");
+    std::vector<helper::ListedDuplicate> listed;
+    std::size_t similarLines = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind, id, kept, score, ticked;
+        std::getline(fields, kind, ',');
+        std::getline(fields, id, ',');
+        std::getline(fields, kept, ',');
+        std::getline(fields, score, ',');
+        std::getline(fields, ticked, ',');
+        ASSERT_EQ(kind, "contacts") << line;
+        ASSERT_TRUE(ticked == "0" || ticked == "1") << line;
+        const int points = std::stoi(score);
+        ASSERT_TRUE(points >= 80 && points <= 100) << line;
+        if (points < 100 || ticked == "0")
+            ++similarLines;
+        // A similar record is never ticked.
+        EXPECT_TRUE(points == 100 || ticked == "0") << line;
+        listed.push_back({id, kept, ticked == "1"});
+    }
+    helper::TruthScore truth;
+    std::string error;
+    ASSERT_TRUE(helper::ScoreAgainstTruth(home.file("People.sqlite"), listed, truth, error)) << error;
+    EXPECT_GE(truth.Recall(), 0.95) << truth.listedRight << " of " << truth.duplicates;
+    EXPECT_GE(truth.Precision(), 0.99) << truth.listedRight << " of " << truth.listed;
+    EXPECT_EQ(truth.tickedWrong, 0u) << "ticked records of another person";
+    EXPECT_GT(similarLines, truth.duplicates / 4) << "the exact rules alone find far fewer";
+}
+
 // The helpers run in the program folder; a PAD path as the user types it is taken in the user's own folder.
 TEST_F(ScanTest, RelativePadPathIsTakenInTheCurrentFolder)
 {
@@ -256,6 +303,10 @@ TEST_F(ScanTest, BadArgumentsPrintUsage)
         {"--pad", "x", "--user", "y", "--password", "z", "--match", "none,phone"},
         {"--pad", "x", "--user", "y", "--password", "z", "--match", ""},
         {"--pad", "x", "--user", "y", "--password", "z", "--match"},
+        {"--pad", "x", "--user", "y", "--password", "z", "--threshold", "80"},
+        {"--pad", "x", "--user", "y", "--password", "z", "--similar", "--threshold", "0"},
+        {"--pad", "x", "--user", "y", "--password", "z", "--similar", "--threshold", "101"},
+        {"--pad", "x", "--user", "y", "--password", "z", "--similar", "--threshold", "8x"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(Quoted(args));
