@@ -257,6 +257,29 @@ DupGroups::DupGroups(std::vector<const void*> members, std::vector<std::uint32_t
     IndexMembers();
 }
 
+void DupGroups::Remove(const std::vector<const void*>& records)
+{
+    if (records.empty())
+        return;
+    std::vector<const void*> going(records);
+    std::sort(going.begin(), going.end(), std::less<const void*>());
+    std::vector<const void*> members;
+    std::vector<std::uint32_t> starts;
+    members.reserve(m_members.size());
+    for (std::size_t g = 0; g < GroupCount(); ++g) {
+        const std::size_t begin = members.size();
+        for (std::uint32_t m = m_starts[g]; m < m_starts[g + 1]; ++m)
+            if (m == m_starts[g] || !std::binary_search(going.begin(), going.end(), m_members[m], std::less<const void*>()))
+                members.push_back(m_members[m]);
+        if (members.size() - begin < 2)
+            members.resize(begin);
+        else
+            starts.push_back(static_cast<std::uint32_t>(begin));
+    }
+    starts.push_back(static_cast<std::uint32_t>(members.size()));
+    *this = DupGroups(std::move(members), std::move(starts));
+}
+
 void DupGroups::IndexMembers()
 {
     m_groupOf.reserve(m_members.size());

@@ -68,6 +68,9 @@ public:
     std::ptrdiff_t GroupIndexOf(const void* record) const;
     // The record that stays in the record's group (the record itself when it stays); null when in none.
     const void* KeptOf(const void* record) const;
+    // Takes the records out of their groups (none of them may be the one that stays); a group left with
+    // no copy goes.
+    void Remove(const std::vector<const void*>& records);
     // Makes `record` the one that stays in its group; the one that stayed until now takes its place
     // among the copies and is returned. Null, with nothing changed, for a record in no group or one that
     // stays already.

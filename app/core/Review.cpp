@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -88,19 +89,33 @@ bool KindReview::FindSimilar(int threshold, WorkProgress* progress)
                 records.push_back(record);
         }
     });
-    // An exact copy takes no part, unless it may be another person: then its own copies may be listed
-    // under it.
+    // An exact copy takes no part, unless it may be another person: then the pass judges it against the
+    // record that stays in its group. The record that stays comes first in load order.
     std::vector<similar::Part> parts(records.size(), similar::Part::Any);
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    std::vector<similar::Suspect> suspects;
+    std::unordered_map<const void*, std::uint32_t> keptIndex;
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
         const void* kept = m_groups.KeptOf(records[i]);
-        if (kept && kept != records[i])
-            parts[i] = DifferingIdentity(m_kind, records[i], kept, m_settings).empty() ? similar::Part::None
-                                                                                       : similar::Part::StaysOnly;
+        if (kept == records[i]) {
+            keptIndex.emplace(kept, i);
+        } else if (kept) {
+            const auto at = keptIndex.find(kept);
+            if (at != keptIndex.end() && !DifferingIdentity(m_kind, records[i], kept, m_settings).empty())
+                suspects.push_back({i, at->second});
+            else
+                parts[i] = similar::Part::None;
+        }
     }
-    similar::Result found = similar::FindSimilarContacts(records, parts, threshold, progress);
+    similar::Result found = similar::FindSimilarContacts(records, parts, suspects, threshold, progress);
     if (found.cancelled)
         return false;
     m_histogram = found.histogram;
+    // Another person than the record that stays: listed in no exact group, maybe in a similar one.
+    for (const std::uint32_t i : found.released)
+        m_released.push_back(records[i]);
+    m_groups.Remove(m_released);
+    std::sort(m_released.begin(), m_released.end(), std::less<const void*>());
+    m_released.erase(std::unique(m_released.begin(), m_released.end()), m_released.end());
     std::vector<const void*> members;
     std::vector<std::uint32_t> starts;
     members.reserve(found.members.size() + found.stays.size());
@@ -135,14 +150,16 @@ void KindReview::ListDuplicates()
             for (std::size_t m = 1; m < group.size(); ++m)
                 records.push_back(const_cast<void*>(group[m]));
         }
-        // A similar record ticked and committed before is listed with its group below.
-        const auto inSimilarGroup = [&](const void* record) {
+        // Then what else the list holds: records ticked in the full view and committed. A similar record
+        // ticked and committed before is listed with its group below; a copy the similar pass took for
+        // another person is listed nowhere.
+        const auto listedAbove = [&](const void* record) {
+            const void* kept = m_groups.KeptOf(record);
             const void* stays = m_similar.KeptOf(record);
-            return stays && stays != record;
+            return (kept && kept != record) || (stays && stays != record) || Contains(m_released, record);
         };
-        std::size_t index = 0;
-        for (void* record = list->GetFirst(); record; record = list->GetNext(), ++index)
-            if (index >= records.size() && !inSimilarGroup(record))
+        for (void* record = list->GetFirst(); record; record = list->GetNext())
+            if (!listedAbove(record))
                 records.push_back(record);
     }
     m_similarFrom = records.size();
@@ -206,6 +223,7 @@ void KindReview::Clear()
     m_groups = DupGroups();
     m_similar = DupGroups();
     m_similarMembers.clear();
+    m_released.clear();
     m_similarRowMember.clear();
     m_similarFrom = 0;
     m_histogram = {};
@@ -260,7 +278,7 @@ std::ptrdiff_t KindReview::KeepThisOne(std::size_t row)
 std::size_t KindReview::DuplicateCount() const
 {
     const CxList* list = m_data->DupList(m_kind);
-    return list ? list->GetCount() : 0;
+    return list ? list->GetCount() - m_released.size() : 0;
 }
 
 std::size_t KindReview::RecordTotal() const

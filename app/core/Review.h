@@ -167,6 +167,9 @@ private:
     // stayed when the pass ran (a pair's score does not depend on which of the two stays).
     std::vector<similar::Member> m_similarMembers;
     std::array<std::uint64_t, 101> m_histogram{};
+    // Copies the similar pass took for another person than their exact group's record, sorted: they stay
+    // in the deletion list until it is rebuilt, but are no one's copy.
+    std::vector<const void*> m_released;
     ReviewRows m_rows;
     // The rows from which the duplicates view lists similar records, and the member each row shows.
     std::size_t m_similarFrom = 0;

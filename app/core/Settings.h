@@ -114,7 +114,7 @@ struct SettingKey
 constexpr std::size_t kFirstSettingKeys = 35;
 
 // The score a similar pair needs when the file holds none or one out of range.
-constexpr std::int32_t kDefaultSimilarThreshold = 80;
+constexpr std::int32_t kDefaultSimilarThreshold = 95;
 
 // Every key, in the order LoadSettings reads them.
 std::span<const SettingKey> SettingKeys();

@@ -348,9 +348,8 @@ std::vector<std::uint64_t> CandidatePairs(const Features& f, std::size_t n)
     std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(named);
 
     std::vector<std::uint64_t> pairs;
-    // Two records that may only stay can never be listed one under the other.
     const auto pair = [&](std::uint32_t a, std::uint32_t b) {
-        if (a != b && (f.part[a] == Part::Any || f.part[b] == Part::Any))
+        if (a != b)
             pairs.push_back(a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a));
     };
     for (std::size_t r = 0; r < order.size(); ++r)
@@ -422,12 +421,9 @@ struct Weights
         }
         return sum;
     }
-    double Probability(Pattern p) const
-    {
-        const double odds = Log2Odds(p);
-        return odds > 60 ? 1.0 : odds < -60 ? 0.0 : 1.0 / (1.0 + std::exp2(-odds));
-    }
-    int Score(Pattern p) const { return static_cast<int>(std::floor(Probability(p) * 100.0 + 1e-9)); }
+    static double ProbabilityOf(double odds) { return odds > 60 ? 1.0 : odds < -60 ? 0.0 : 1.0 / (1.0 + std::exp2(-odds)); }
+    static int ScoreOf(double odds) { return static_cast<int>(std::floor(ProbabilityOf(odds) * 100.0 + 1e-9)); }
+    double Probability(Pattern p) const { return ProbabilityOf(Log2Odds(p)); }
 };
 
 // m per field (equal, close, differs), where both records fill the field: how often one person's two
@@ -465,17 +461,16 @@ std::uint64_t Mix(std::uint64_t& state)
     return z ^ (z >> 31);
 }
 
-// How often two records filled in a field hold the same value in it, from how often each value occurs:
-// exact, and cheaper than any sample. A value shared by few (an e-mail address) counts for more than one
-// shared by many (a common name).
-double ShareEqual(const Features& f, const std::vector<std::uint32_t>& taking, Field field)
+// For each record, how many of the records that take part hold its value of the field (0 when it has
+// none): from the values sorted by their hashes, in linear time.
+std::vector<std::uint32_t> ValueCounts(const Features& f, const std::vector<std::uint32_t>& taking, Field field)
 {
-    std::vector<std::uint64_t> values;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> values;
     values.reserve(taking.size());
     for (const std::uint32_t i : taking) {
         if (field == Birthday) {
             if (f.birthday[i])
-                values.push_back(f.birthday[i]);
+                values.emplace_back(f.birthday[i], i);
             continue;
         }
         const TextColumn column = field == FirstName ? kFirst
@@ -486,28 +481,60 @@ double ShareEqual(const Features& f, const std::vector<std::uint32_t>& taking, F
                                   : field == Postal   ? kPostal
                                                       : kCompany;
         if (const std::string_view text = f.Of(column, i); !text.empty())
-            values.push_back(HashText(text, 7));
+            values.emplace_back(HashText(text, 7), i);
     }
-    if (values.size() < 2)
-        return 0;
-    RadixSort(values);
-    double sharing = 0;
+    RadixSort(values, [](const auto& value) { return value.first; });
+    std::vector<std::uint32_t> counts(f.part.size(), 0);
     for (std::size_t at = 0; at < values.size();) {
         std::size_t end = at + 1;
-        while (end < values.size() && values[end] == values[at])
+        while (end < values.size() && values[end].first == values[at].first)
             ++end;
-        const double n = static_cast<double>(end - at);
-        sharing += n * (n - 1);
+        for (std::size_t i = at; i < end; ++i)
+            counts[values[i].second] = static_cast<std::uint32_t>(end - at);
         at = end;
     }
-    const double all = static_cast<double>(values.size());
-    return sharing / (all * (all - 1));
+    return counts;
+}
+
+// How often two records filled in a field hold the same value in it, from how often each value occurs:
+// exact, and cheaper than any sample. A field whose values are shared by few (e-mail addresses) counts
+// for more than one whose values are shared by many (common names).
+double ShareEqual(const std::vector<std::uint32_t>& counts)
+{
+    double filled = 0, sharing = 0;
+    for (const std::uint32_t count : counts) {
+        if (count) {
+            filled += 1;
+            sharing += count - 1;
+        }
+    }
+    return filled < 2 ? 0 : sharing / (filled * (filled - 1));
+}
+
+// What an equal name says beyond what an equal name says on average, in log2 odds per record: "smith"
+// is shared by many and says less, a rare name says more. Held to a few bits either way, so that one
+// rare name never outweighs the other fields.
+std::vector<float> NameAdjustments(const std::vector<std::uint32_t>& counts, double uEqual)
+{
+    constexpr double kMaxBits = 4;
+    double filled = 0;
+    for (const std::uint32_t count : counts)
+        filled += count ? 1 : 0;
+    std::vector<float> adjustment(counts.size(), 0.0f);
+    if (filled < 2 || uEqual <= 0)
+        return adjustment;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (counts[i])
+            adjustment[i] = static_cast<float>(
+                std::clamp(std::log2(uEqual * filled / static_cast<double>(counts[i])), -kMaxBits, kMaxBits));
+    return adjustment;
 }
 
 // u of every field and level. Equal from the values' frequencies (all fields but the phone, of which a
 // record has several); the rest from random pairs of the records that take part. A few hundred pairs'
 // worth of a small prior share keeps a level that no sampled pair reached from counting as impossible.
-void LearnU(const Features& f, const std::vector<std::uint32_t>& taking, Weights& w)
+void LearnU(const Features& f, const std::vector<std::uint32_t>& taking,
+            const std::array<std::vector<std::uint32_t>, kFieldCount>& valueCounts, Weights& w)
 {
     constexpr double kPull = 200;
     constexpr double kPriorU[kLevelCount] = {0, 0.01, 0.04, 0.95};
@@ -530,7 +557,7 @@ void LearnU(const Features& f, const std::vector<std::uint32_t>& taking, Weights
         const double sampled = c[Equal] + c[Close] + c[Differ];
         if (field != Phone && sampled > 0) {
             // The sample's equal pairs give way to the exact share, the others keep theirs among the rest.
-            const double equal = ShareEqual(f, taking, static_cast<Field>(field));
+            const double equal = ShareEqual(valueCounts[field]);
             const double rest = c[Close] + c[Differ];
             c[Close] = rest > 0 ? c[Close] / rest * (1 - equal) * sampled : 0;
             c[Differ] = sampled - c[Close] - equal * sampled;
@@ -595,8 +622,8 @@ int ClampThreshold(std::int32_t threshold)
     return threshold < 1 || threshold > 100 ? kDefaultSimilarThreshold : threshold;
 }
 
-Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::span<const Part> parts, int threshold,
-                           WorkProgress* progress, unsigned threads)
+Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::span<const Part> parts,
+                           std::span<const Suspect> suspects, int threshold, WorkProgress* progress, unsigned threads)
 {
     Result result;
     const auto cancel = [&] {
@@ -661,15 +688,46 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::s
     for (std::uint32_t i = 0; i < n; ++i)
         if (features.TakesPart(i))
             taking.push_back(i);
-    LearnU(features, taking, weights);
+    std::array<std::vector<std::uint32_t>, kFieldCount> valueCounts;
+    for (std::size_t field = 0; field < kFieldCount; ++field)
+        if (field != Phone)
+            valueCounts[field] = ValueCounts(features, taking, static_cast<Field>(field));
+    LearnU(features, taking, valueCounts, weights);
     LearnPrior(seen, weights);
 
-    std::vector<std::uint8_t> scoreOf(kPatternCount, 0);
-    for (const auto& [pattern, count] : seen) {
-        scoreOf[pattern] = static_cast<std::uint8_t>(weights.Score(pattern));
-        result.histogram[scoreOf[pattern]] += count;
+    // A pair's score: what its pattern says, and for an equal name how common that name is.
+    const std::vector<float> firstName = NameAdjustments(valueCounts[FirstName], weights.u[FirstName][Equal]);
+    const std::vector<float> lastName = NameAdjustments(valueCounts[LastName], weights.u[LastName][Equal]);
+    for (auto& counts : valueCounts)
+        std::vector<std::uint32_t>().swap(counts);
+    std::vector<float> oddsOf(kPatternCount, 0.0f);
+    for (const auto& [pattern, count] : seen)
+        oddsOf[pattern] = static_cast<float>(weights.Log2Odds(pattern));
+    const auto score = [&](std::uint32_t a, Pattern p) {
+        const double odds = oddsOf[p] + (LevelOf(p, FirstName) == Equal ? firstName[a] : 0.0f) +
+                            (LevelOf(p, LastName) == Equal ? lastName[a] : 0.0f);
+        return static_cast<std::uint8_t>(Weights::ScoreOf(odds));
+    };
+    std::vector<std::uint8_t> scores(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        scores[i] = score(static_cast<std::uint32_t>(pairs[i] >> 32), patterns[i]);
+        ++result.histogram[scores[i]];
     }
     result.comparedPairs = pairs.size();
+
+    // Each suspect stays with its exact group or is another person.
+    std::vector<Part> part = features.part;
+    for (const Suspect& suspect : suspects) {
+        if (suspect.copy >= n || suspect.kept >= n || part[suspect.copy] == Part::None)
+            continue;
+        const Pattern p = Compare(features, suspect.copy, suspect.kept);
+        oddsOf[p] = static_cast<float>(weights.Log2Odds(p));
+        if (score(suspect.kept, p) >= threshold)
+            part[suspect.copy] = Part::StaysOnly;
+        else
+            result.released.push_back(suspect.copy);
+    }
+    std::sort(result.released.begin(), result.released.end());
 
     // Groups around the first-loaded record: pairs at or over the threshold, by the earlier record.
     std::vector<std::uint8_t> listed(n, 0);
@@ -679,12 +737,11 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::s
         std::size_t end = at;
         while (end < pairs.size() && (pairs[end] >> 32) == stays)
             ++end;
-        if (!listed[stays]) {
+        if (!listed[stays] && part[stays] != Part::None) {
             bool opened = false;
             for (std::size_t i = at; i < end; ++i) {
                 const auto other = static_cast<std::uint32_t>(pairs[i]);
-                const std::uint8_t score = scoreOf[patterns[i]];
-                if (score < threshold || listed[other] || features.part[other] != Part::Any)
+                if (scores[i] < threshold || listed[other] || part[other] != Part::Any)
                     continue;
                 if (!opened) {
                     result.stays.push_back(stays);
@@ -692,7 +749,7 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::s
                     opened = true;
                 }
                 listed[other] = 1;
-                result.members.push_back({other, score, patterns[i]});
+                result.members.push_back({other, scores[i], patterns[i]});
             }
         }
         at = end;

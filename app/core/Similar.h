@@ -16,7 +16,9 @@
 //   6. Groups form around the first-loaded record, as exact groups do: every record listed reaches the
 //      threshold against the record that stays, not only through another record.
 // Exact copies take no part: their group stands for them. A copy that may be another person with the same
-// name (see Identity.h) may still have copies of its own: it may stay in a group, but is never listed.
+// name (see Identity.h) is a suspect: scored against the record that stays in its exact group, it stays
+// there when it reaches the threshold (and may then only stay in a similar group, never be listed in
+// one); below it, it is released from the exact group as another person, free to be listed as any record.
 
 #include <array>
 #include <cstddef>
@@ -83,6 +85,8 @@ struct Result
     // Compared pairs by score, 0 to 100: what a threshold would keep.
     std::array<std::uint64_t, 101> histogram{};
     std::size_t comparedPairs = 0;
+    // The suspects that scored below the threshold against their exact group's record, in load order.
+    std::vector<std::uint32_t> released;
     bool cancelled = false;
 };
 
@@ -91,14 +95,23 @@ enum class Part : std::uint8_t
 {
     None,      // an exact copy: its group stands for it
     Any,       // may stay in a group or be listed in one
-    StaysOnly, // may stay in a group, never be listed: a copy that may be another person
+    StaysOnly, // may stay in a group, never be listed in one: a suspect that stays in its exact group
 };
 
-// The pass over the records in load order, each taking the part `parts` gives it (as many as records).
-// `threshold` is the score a pair needs (1 to 100). `progress` may be null; when it asks to stop, the
-// result is empty and marked cancelled. `threads` is how many threads may compare at once (at least 1).
-Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::span<const Part> parts, int threshold,
-                           WorkProgress* progress, unsigned threads = 2);
+// A suspect and the record that stays in its exact group, as indexes into the records.
+struct Suspect
+{
+    std::uint32_t copy;
+    std::uint32_t kept;
+};
+
+// The pass over the records in load order, each taking the part `parts` gives it (as many as records;
+// a suspect is given Any). `threshold` is the score a pair needs (1 to 100). `progress` may be null; when
+// it asks to stop, the result is empty and marked cancelled. `threads` is how many threads may compare at
+// once (at least 1).
+Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::span<const Part> parts,
+                           std::span<const Suspect> suspects, int threshold, WorkProgress* progress,
+                           unsigned threads = 2);
 
 // The threshold of the settings, held to 1 to 100.
 int ClampThreshold(std::int32_t threshold);

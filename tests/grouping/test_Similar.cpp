@@ -159,7 +159,7 @@ protected:
             records.push_back(contacts.at(i));
             parts.push_back(contacts.at(i)->DupFlags & DUP_GROUPED ? Part::None : Part::Any);
         }
-        return FindSimilarContacts(records, parts, threshold, progress);
+        return FindSimilarContacts(records, parts, {}, threshold, progress);
     }
 
     // The record that stays for each listed record, by index.

@@ -34,7 +34,7 @@ const std::vector<std::pair<std::string, std::string>> kDefaultFile = {
     {"Password", ""},        {"Opp", "1"},           {"OppNotes", "1"},
     // Added after the first 35; files written before them lack them.
     {"MatchBlanks", "0"},    {"MatchPunct", "0"},    {"MatchPhone", "0"},      {"MatchEmail", "0"},
-    {"FindSimilar", "0"},    {"SimilarThreshold", "80"},
+    {"FindSimilar", "0"},    {"SimilarThreshold", "95"},
 };
 constexpr std::size_t kFirstKeys = 35;
 
