@@ -94,8 +94,9 @@ bool Load(int contacts, std::string& error)
         error = outcome.kinds[RecordKind::Contacts].failure;
         return false;
     }
+    // The data file is the largest the helper left in the work folder.
     for (const auto& entry : fs::directory_iterator(folder / "work"))
-        if (entry.is_regular_file() && entry.path().filename().string().find("Data") != std::string::npos)
+        if (entry.is_regular_file())
             g_loaded.dataFileBytes = std::max<std::size_t>(g_loaded.dataFileBytes, entry.file_size());
     g_loaded.contacts = contacts;
     g_loaded.folder = folder;
