@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -26,31 +27,6 @@ Pattern With(Pattern pattern, Field field, Level level)
 {
     return (pattern & ~(Pattern{3} << (2 * field))) | (Pattern{level} << (2 * field));
 }
-
-// The texts of one field of every record, normalized, end to end.
-class Column
-{
-public:
-    // A record's text is whatever was appended to Text() since the last End().
-    std::string& Text() { return m_text; }
-    void End() { m_start.push_back(static_cast<std::uint32_t>(m_text.size())); }
-    // The texts of `other` after these.
-    void Append(const Column& other)
-    {
-        const auto base = static_cast<std::uint32_t>(m_text.size());
-        m_text += other.m_text;
-        for (std::size_t i = 1; i < other.m_start.size(); ++i)
-            m_start.push_back(base + other.m_start[i]);
-    }
-    std::string_view Of(std::uint32_t record) const
-    {
-        return std::string_view(m_text).substr(m_start[record], m_start[record + 1] - m_start[record]);
-    }
-
-private:
-    std::string m_text;
-    std::vector<std::uint32_t> m_start{0};
-};
 
 enum TextColumn
 {
@@ -83,12 +59,16 @@ std::uint32_t DayNumber(double ole)
     return y * 10000 + m * 100 + d;
 }
 
-// The fields of every record in the forms they are compared in.
-struct Features
+// The fields of every record in the forms they are compared in. Each record's fields lie together in one
+// block (its birthday, the length of each text, then the texts), so that comparing two records reads two
+// places in memory rather than one per field: at a million records that is most of the time a pair takes.
+class Features
 {
-    std::array<Column, kColumnCount> text;
-    std::vector<std::uint32_t> birthday;
+public:
     std::vector<Part> part;
+
+    // None yet: a share of the records is read into it.
+    Features() = default;
 
     // Read on `threads` threads, a share of the records each, joined in load order.
     Features(std::span<const ContactRecord* const> records, std::span<const Part> parts, unsigned threads)
@@ -105,73 +85,108 @@ struct Features
         read(0);
         for (std::thread& thread : running)
             thread.join();
+        m_start.reserve(records.size());
         for (Features& share : shares) {
-            for (std::size_t c = 0; c < kColumnCount; ++c)
-                text[c].Append(share.text[c]);
-            birthday.insert(birthday.end(), share.birthday.begin(), share.birthday.end());
+            const std::size_t base = m_blocks.size();
+            m_blocks += share.m_blocks;
+            for (const std::size_t start : share.m_start)
+                m_start.push_back(base + start);
             share = Features();
         }
     }
 
     bool TakesPart(std::uint32_t record) const { return part[record] != Part::None; }
 
-    // None yet: a share of the records is read into it.
-    Features() = default;
+    std::string_view Of(TextColumn column, std::uint32_t record) const
+    {
+        const char* block = m_blocks.data() + m_start[record];
+        std::size_t at = kHeader;
+        for (int c = 0; c < column; ++c)
+            at += static_cast<unsigned char>(block[4 + c]);
+        return {block + at, static_cast<unsigned char>(block[4 + column])};
+    }
 
-    std::string_view Of(TextColumn column, std::uint32_t record) const { return text[column].Of(record); }
+    std::uint32_t Birthday(std::uint32_t record) const
+    {
+        std::uint32_t day;
+        std::memcpy(&day, m_blocks.data() + m_start[record], sizeof day);
+        return day;
+    }
 
 private:
+    static constexpr std::size_t kHeader = 4 + kColumnCount;
+    // A text longer than this is cut: no name, street or code is that long.
+    static constexpr std::size_t kMaxText = 255;
+
     void Read(std::span<const ContactRecord* const> records, std::span<const Part> parts)
     {
-        birthday.reserve(records.size());
+        m_start.reserve(records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
+            m_start.push_back(m_blocks.size());
+            m_blocks.append(kHeader, '\0');
             if (records[i] && parts[i] != Part::None)
                 Add(*records[i]);
-            else
-                birthday.push_back(0);
-            for (Column& column : text)
-                column.End();
         }
+    }
+
+    // Appends one text to the block begun last; `fill` appends it to the string it is given.
+    template <class Fill> void Text(TextColumn column, Fill fill)
+    {
+        const std::size_t block = m_start.back();
+        const std::size_t from = m_blocks.size();
+        fill(m_blocks);
+        if (m_blocks.size() - from > kMaxText)
+            m_blocks.resize(from + kMaxText);
+        m_blocks[block + 4 + column] = static_cast<char>(m_blocks.size() - from);
     }
 
     void Add(const ContactRecord& r)
     {
-        AppendNormalized(r.FirstName, TextUse::Name, text[kFirst].Text());
-        AppendNormalized(r.LastName, TextUse::Name, text[kLast].Text());
-        AppendNormalized(*r.BusinessEmail ? r.BusinessEmail : r.PersonalEmail, TextUse::Email, text[kEmail].Text());
-        std::string& phones = text[kPhones].Text();
-        const std::size_t phonesFrom = phones.size();
-        for (const char* phone : {r.HomePhone, r.BusinessPhone, r.MobilePhone}) {
-            const std::size_t from = phones.size();
-            if (from > phonesFrom)
-                phones += ' ';
-            const std::size_t digitsFrom = phones.size();
-            AppendNormalized(phone, TextUse::Digits, phones);
-            // A number too short to tell anyone apart is left out.
-            if (phones.size() - digitsFrom < 5)
-                phones.resize(from);
-        }
+        const std::uint32_t day = DayNumber(r.Birthday);
+        std::memcpy(m_blocks.data() + m_start.back(), &day, sizeof day);
+        Text(kFirst, [&](std::string& out) { AppendNormalized(r.FirstName, TextUse::Name, out); });
+        Text(kLast, [&](std::string& out) { AppendNormalized(r.LastName, TextUse::Name, out); });
+        Text(kEmail, [&](std::string& out) {
+            AppendNormalized(*r.BusinessEmail ? r.BusinessEmail : r.PersonalEmail, TextUse::Email, out);
+        });
+        Text(kPhones, [&](std::string& out) {
+            const std::size_t phonesFrom = out.size();
+            for (const char* phone : {r.HomePhone, r.BusinessPhone, r.MobilePhone}) {
+                const std::size_t from = out.size();
+                if (from > phonesFrom)
+                    out += ' ';
+                const std::size_t digitsFrom = out.size();
+                AppendNormalized(phone, TextUse::Digits, out);
+                // A number too short to tell anyone apart is left out.
+                if (out.size() - digitsFrom < 5)
+                    out.resize(from);
+            }
+        });
         // The home address when there is one, else the business address.
         const bool home = *r.HomeAddress1 || *r.HomeCity || *r.HomePostal;
-        std::string& street = text[kStreet].Text();
-        const std::size_t streetFrom = street.size();
-        AppendNormalized(home ? r.HomeAddress1 : r.BusinessAddress1, TextUse::Address, street);
-        const std::size_t line2 = street.size();
-        street += ' ';
-        AppendNormalized(home ? r.HomeAddress2 : r.BusinessAddress2, TextUse::Address, street);
-        if (street.size() == line2 + 1 || line2 == streetFrom)
-            street.erase(line2, 1);
-        AppendNormalized(home ? r.HomeCity : r.BusinessCity, TextUse::Name, text[kCity].Text());
-        std::string& postal = text[kPostal].Text();
-        const std::size_t postalFrom = postal.size();
-        AppendNormalized(home ? r.HomePostal : r.BusinessPostal, TextUse::Name, postal);
-        postal.erase(std::remove(postal.begin() + static_cast<std::ptrdiff_t>(postalFrom), postal.end(), ' '),
-                     postal.end());
-        AppendNormalized(r.Company, TextUse::Name, text[kCompany].Text());
-        birthday.push_back(DayNumber(r.Birthday));
+        Text(kStreet, [&](std::string& out) {
+            const std::size_t from = out.size();
+            AppendNormalized(home ? r.HomeAddress1 : r.BusinessAddress1, TextUse::Address, out);
+            const std::size_t line2 = out.size();
+            out += ' ';
+            AppendNormalized(home ? r.HomeAddress2 : r.BusinessAddress2, TextUse::Address, out);
+            if (out.size() == line2 + 1 || line2 == from)
+                out.erase(line2, 1);
+        });
+        Text(kCity, [&](std::string& out) { AppendNormalized(home ? r.HomeCity : r.BusinessCity, TextUse::Name, out); });
+        Text(kPostal, [&](std::string& out) {
+            const std::size_t from = out.size();
+            AppendNormalized(home ? r.HomePostal : r.BusinessPostal, TextUse::Name, out);
+            out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), ' '), out.end());
+        });
+        Text(kCompany, [&](std::string& out) { AppendNormalized(r.Company, TextUse::Name, out); });
     }
+
+    std::string m_blocks;
+    std::vector<std::size_t> m_start;
 };
 
+// Equal, or close when alike from `close` up (one edit apart only, without it).
 Level TextLevel(std::string_view a, std::string_view b, std::optional<double> close = std::nullopt)
 {
     if (a.empty() || b.empty())
@@ -266,7 +281,7 @@ Pattern Compare(const Features& f, std::uint32_t a, std::uint32_t b)
     }
     p = With(p, FirstName, first);
     p = With(p, LastName, last);
-    p = With(p, Birthday, DateLevel(f.birthday[a], f.birthday[b]));
+    p = With(p, Birthday, DateLevel(f.Birthday(a), f.Birthday(b)));
     const std::string_view emailA = f.Of(kEmail, a), emailB = f.Of(kEmail, b);
     Level email = TextLevel(emailA, emailB);
     if (email == Differ && emailA.substr(0, emailA.find('@')) == emailB.substr(0, emailB.find('@')))
@@ -369,10 +384,10 @@ std::vector<std::uint64_t> CandidatePairs(const Features& f, std::size_t n)
             add(HashText({}, std::min(first, last)) ^ std::max(first, last), 1);
         if (const std::string_view postal = f.Of(kPostal, i); !postal.empty())
             add(HashText(postal, 2), 2);
-        if (f.birthday[i]) {
-            add(f.birthday[i], 3);
+        if (f.Birthday(i)) {
+            add(f.Birthday(i), 3);
             if (last)
-                add(HashText({}, last) ^ (f.birthday[i] / 10000), 4);
+                add(HashText({}, last) ^ (f.Birthday(i) / 10000), 4);
         }
         if (const std::string_view email = f.Of(kEmail, i); !email.empty())
             add(HashText(email, 5), 5);
@@ -469,8 +484,8 @@ std::vector<std::uint32_t> ValueCounts(const Features& f, const std::vector<std:
     values.reserve(taking.size());
     for (const std::uint32_t i : taking) {
         if (field == Birthday) {
-            if (f.birthday[i])
-                values.emplace_back(f.birthday[i], i);
+            if (f.Birthday(i))
+                values.emplace_back(f.Birthday(i), i);
             continue;
         }
         const TextColumn column = field == FirstName ? kFirst
