@@ -4,11 +4,33 @@
 #include "core/SimilarText.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
-using similar::Normalized;
+using similar::AppendNormalized;
 using similar::TextUse;
+
+// Whether two texts are filled in both and say different things (case, blanks and marks aside). Each
+// listed copy of a large load asks this several times: the texts are read into buffers of the thread
+// rather than into new strings.
+bool FilledAndDifferent(std::initializer_list<const char*> a, std::initializer_list<const char*> b, TextUse use)
+{
+    thread_local std::string na, nb;
+    const auto read = [&](std::initializer_list<const char*> parts, std::string& out) {
+        out.clear();
+        for (const char* part : parts) {
+            if (!out.empty())
+                out += '|';
+            AppendNormalized(part, use, out);
+        }
+        return out.find_first_not_of('|') != std::string::npos;
+    };
+    const bool filledA = read(a, na);
+    const bool filledB = read(b, nb);
+    return filledA && filledB && na != nb;
+}
 
 class Differing
 {
@@ -16,8 +38,7 @@ public:
     // Two texts filled in both and different in what they say (case, blanks and marks aside).
     void Texts(const char* what, const char* a, const char* b, TextUse use = TextUse::Name)
     {
-        const std::string na = Normalized(a, use), nb = Normalized(b, use);
-        Add(what, !na.empty() && !nb.empty() && na != nb);
+        Add(what, FilledAndDifferent({a}, {b}, use));
     }
     // Two dates set in both and on different days (or, with `minutes`, at different minutes).
     void Dates(const char* what, double a, double b, bool minutes)
@@ -40,15 +61,9 @@ private:
 };
 
 // An address is the street and the postal code: the city and the country alone tell no one apart.
-std::string AddressOf(const char* line1, const char* line2, const char* postal)
-{
-    return Normalized(std::string(line1) + " " + line2, TextUse::Address) + "|" + Normalized(postal, TextUse::Name);
-}
-
 bool AddressesDiffer(const char* a1, const char* a2, const char* ap, const char* b1, const char* b2, const char* bp)
 {
-    const bool aFilled = *a1 || *ap, bFilled = *b1 || *bp;
-    return aFilled && bFilled && AddressOf(a1, a2, ap) != AddressOf(b1, b2, bp);
+    return FilledAndDifferent({a1, a2, ap}, {b1, b2, bp}, TextUse::Address);
 }
 
 std::string Differences(const ContactRecord& a, const ContactRecord& b, const AppSettingsData& s)
@@ -56,21 +71,14 @@ std::string Differences(const ContactRecord& a, const ContactRecord& b, const Ap
     Differing d;
     d.Dates("birthday", a.Birthday, b.Birthday, false);
     if (!s.AddrEmail) {
-        d.Add("e-mail", [&] {
-            const std::string ea = Normalized(a.BusinessEmail, TextUse::Email);
-            const std::string eb = Normalized(b.BusinessEmail, TextUse::Email);
-            const std::string pa = Normalized(a.PersonalEmail, TextUse::Email);
-            const std::string pb = Normalized(b.PersonalEmail, TextUse::Email);
-            return (!ea.empty() && !eb.empty() && ea != eb) || (!pa.empty() && !pb.empty() && pa != pb);
-        }());
+        d.Add("e-mail", FilledAndDifferent({a.BusinessEmail}, {b.BusinessEmail}, TextUse::Email) ||
+                            FilledAndDifferent({a.PersonalEmail}, {b.PersonalEmail}, TextUse::Email));
     }
     if (!s.AddrPhone) {
         d.Add("phone", [&] {
-            for (const auto field : {&ContactRecord::BusinessPhone, &ContactRecord::HomePhone, &ContactRecord::MobilePhone}) {
-                const std::string pa = Normalized(a.*field, TextUse::Digits), pb = Normalized(b.*field, TextUse::Digits);
-                if (!pa.empty() && !pb.empty() && pa != pb)
+            for (const auto field : {&ContactRecord::BusinessPhone, &ContactRecord::HomePhone, &ContactRecord::MobilePhone})
+                if (FilledAndDifferent({a.*field}, {b.*field}, TextUse::Digits))
                     return true;
-            }
             return false;
         }());
     }
