@@ -3,7 +3,9 @@
 #include "ACT/ACTRecords.h"
 #include "core/SimilarText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -17,6 +19,10 @@ using similar::TextUse;
 // rather than into new strings.
 bool FilledAndDifferent(std::initializer_list<const char*> a, std::initializer_list<const char*> b, TextUse use)
 {
+    // Most copies repeat their texts byte for byte: nothing to read then.
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                   [](const char* x, const char* y) { return std::strcmp(x, y) == 0; }))
+        return false;
     thread_local std::string na, nb;
     const auto read = [&](std::initializer_list<const char*> parts, std::string& out) {
         out.clear();

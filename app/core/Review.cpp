@@ -263,8 +263,9 @@ std::ptrdiff_t KindReview::KeepThisOne(std::size_t row)
         return kNotKept;
     if (!m_all) {
         // The list holds copies only: the record that stayed until now is one of them now, in its place,
-        // ticked as the copies of its kind of group start.
-        m_rows.Replace(row, const_cast<void*>(previous), !similarRow);
+        // ticked as a copy of its group starts: never in a similar group, and in an exact one unless it
+        // may be another person than the one that stays now.
+        m_rows.Replace(row, const_cast<void*>(previous), !similarRow && StartsTicked(previous));
         return -1;
     }
     // Both are listed: the tick moves from one to the other.

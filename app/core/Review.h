@@ -112,8 +112,9 @@ public:
     const ReviewRows& Rows() const { return m_rows; }
 
     // Makes the record of `row` the one that stays in its group. The one that stayed until now takes the
-    // row's place among the copies: in the duplicates view it replaces the row's record, ticked; in the
-    // full view the tick moves from the row to the one that stayed. Returns the row of the one that stayed
+    // row's place among the copies: in the duplicates view it replaces the row's record, ticked as a copy
+    // of its group starts (never in a similar group); in the full view the tick moves from the row to the
+    // one that stayed. Returns the row of the one that stayed
     // in the full view (-1 in the duplicates view); nothing changes, and -2 is returned, for a record in
     // no group or one that stays already.
     std::ptrdiff_t KeepThisOne(std::size_t row);
