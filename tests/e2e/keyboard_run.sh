@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A whole cycle with the keyboard only, in the real program under a real X server (Xvfb): type the
 # login, Alt+N to load, Alt+N to delete, Enter on the question, Alt+F to finish. Then the database holds
-# no duplicates any more and the backup lists every deleted record.
+# no duplicates that start ticked any more and the backup lists every deleted record.
 # With "keep", Alt+K on the review page's first row first: that copy stays and the first record of its
 # group goes in its place.
 # Usage: keyboard_run.sh BIN_FOLDER [keep]
@@ -27,15 +27,24 @@ pad=$home/Documents/ACT/Demo/Databases/Demo.pad
 "$bin/velloran-demo-db" --pad "$pad" --contacts 60 --events 20 --tasks 20 --notes 20 >/dev/null
 
 scan() { "$bin/velloran-scan" --pad "$pad" --user Demo --password demo --csv | tail -n +2; }
+# The duplicates that start ticked, as velloran-scan --similar tells them (kind,record_id,kept_record_id).
+ticked() {
+    "$bin/velloran-scan" --pad "$pad" --user Demo --password demo --similar --csv | tail -n +2 |
+        awk -F, '$5 == 1 { print $1 "," $2 "," $3 }'
+}
 found=$(scan)
 [ -n "$found" ] || { echo "the demo database has no duplicates to delete" >&2; exit 1; }
-expected=$found
+# What starts ticked goes: a copy that may be another person (a birthday, phone or address other than the
+# record that stays has) is listed but stays.
+expected=$(ticked)
 if [ "$mode" = keep ]; then
     # The first listed copy (the review page's first row) and the record it duplicates trade places: the
-    # copy stays, the first record goes, and the group's other copies now duplicate the copy.
+    # copy stays, the first record takes its row and its tick, and the group's other copies now duplicate
+    # the copy.
     IFS=, read -r _ chosen first <<<"$(echo "$found" | head -n 1)"
-    expected=$(echo "$found" | tail -n +2 | sed "s/^contacts,\([^,]*\),$first\$/contacts,\1,$chosen/")
-    expected=$(printf '%s\ncontacts,%s,%s' "$expected" "$first" "$chosen")
+    first_goes=$(grep -cxF "contacts,$chosen,$first" <<<"$expected" || true)
+    expected=$(grep -vxF "contacts,$chosen,$first" <<<"$expected" | sed "s/^contacts,\([^,]*\),$first\$/contacts,\1,$chosen/")
+    [ "$first_goes" = 0 ] || expected=$(printf '%s\ncontacts,%s,%s' "$expected" "$first" "$chosen")
 fi
 expected=$(echo "$expected" | sort)
 
@@ -125,9 +134,9 @@ if [ "$mode" = keep ]; then
         exit 1
     fi
 fi
-after=$(scan)
+after=$(ticked)
 if [ -n "$after" ]; then
-    echo "duplicates left after the run:" >&2
+    echo "duplicates that start ticked left after the run:" >&2
     echo "$after" >&2
     exit 1
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A whole cycle with the keyboard only in the real velloran.exe under Wine, on its Windows platform and in
 # the Windows style, on the display scripts/test-windows runs everything on: Alt+N to load, Alt+N to
-# delete, Enter on the question, Alt+F to finish. Then the database holds no duplicates any more, every
-# other record is as it was, and the backup in the documents folder lists exactly the deleted records.
+# delete, Enter on the question, Alt+F to finish. Then the database holds no duplicates that start ticked
+# any more, every other record is as it was, and the backup in the documents folder lists exactly the
+# deleted records.
 #
 # Text typed into a line edit does not arrive under Wine on Xvfb, so the login is what a user who ticked
 # "Save User Name" and "Save Password" last time finds filled in: the settings file in the data folder.
@@ -176,6 +177,11 @@ rmdir "$made"
 database=$(dirname "$pad_unix")/$(sed -n 's/^File=//p' "$pad_unix" | tr -d '\r')
 
 scan() { "$wine" "$bin/velloran-scan.exe" --pad "$pad" --user Demo --password demo --csv | unix_lines | tail -n +2; }
+# The duplicates that start ticked, as velloran-scan --similar tells them (kind,record_id,kept_record_id).
+ticked() {
+    "$wine" "$bin/velloran-scan.exe" --pad "$pad" --user Demo --password demo --similar --csv | unix_lines |
+        tail -n +2 | awk -F, '$5 == 1 { print $1 "," $2 "," $3 }'
+}
 if [ "$mode" = cyrillic ]; then
     # Someone has put a link where the data folder's first level goes (Wine shows a Unix link as a
     # junction): the scan must refuse the folder, say which and why, write nothing through the link, and
@@ -199,13 +205,17 @@ found=$(scan)
 if [ "$mode" = cyrillic ] && [ "$refused" != "$found" ]; then
     fail "beside the refused data folder velloran-scan listed other duplicates: $(diff <(echo "$found") <(echo "$refused"))"
 fi
-expected=$found
+# What starts ticked goes: a copy that may be another person (a birthday, phone or address other than the
+# record that stays has) is listed but stays.
+expected=$(ticked)
 if [ "$mode" = keep ]; then
     # The first listed copy (the review page's first row) and the record it duplicates trade places: the
-    # copy stays, the first record goes, and the group's other copies now duplicate the copy.
+    # copy stays, the first record takes its row and its tick, and the group's other copies now duplicate
+    # the copy.
     IFS=, read -r _ chosen first <<<"$(echo "$found" | head -n 1)"
-    expected=$(echo "$found" | tail -n +2 | sed "s/^contacts,\([^,]*\),$first\$/contacts,\1,$chosen/")
-    expected=$(printf '%s\ncontacts,%s,%s' "$expected" "$first" "$chosen")
+    first_goes=$(grep -cxF "contacts,$chosen,$first" <<<"$expected" || true)
+    expected=$(grep -vxF "contacts,$chosen,$first" <<<"$expected" | sed "s/^contacts,\([^,]*\),$first\$/contacts,\1,$chosen/")
+    [ "$first_goes" = 0 ] || expected=$(printf '%s\ncontacts,%s,%s' "$expected" "$first" "$chosen")
 fi
 expected=$(echo "$expected" | sort)
 
@@ -383,9 +393,9 @@ if [ "$(snapshot)" != "$remaining" ]; then
     diff <(echo "$remaining") <(snapshot) | head -n 20 >&2 || true
     exit 1
 fi
-after=$(scan)
+after=$(ticked)
 if [ -n "$after" ]; then
-    echo "duplicates left after the run:" >&2
+    echo "duplicates that start ticked left after the run:" >&2
     echo "$after" >&2
     exit 1
 fi
