@@ -68,6 +68,7 @@ bool KindReview::Regroup(const AppSettingsData& settings)
         std::vector<Record*> kept;
         FindDuplicates(util.GetManager(), list, &kept, settings);
         m_groups = DupGroups(list, std::vector<const void*>(kept.begin(), kept.end()));
+        m_groupedCount = kept.size();
     });
     return true;
 }
@@ -150,16 +151,15 @@ void KindReview::ListDuplicates()
             for (std::size_t m = 1; m < group.size(); ++m)
                 records.push_back(const_cast<void*>(group[m]));
         }
-        // Then what else the list holds: records ticked in the full view and committed. A similar record
-        // ticked and committed before is listed with its group below; a copy the similar pass took for
-        // another person is listed nowhere.
-        const auto listedAbove = [&](const void* record) {
-            const void* kept = m_groups.KeptOf(record);
+        // Then what the list holds after the copies the grouping pass put in it: records ticked in the full
+        // view and committed. A similar record ticked and committed before is listed with its group below.
+        const auto inSimilarGroup = [&](const void* record) {
             const void* stays = m_similar.KeptOf(record);
-            return (kept && kept != record) || (stays && stays != record) || Contains(m_released, record);
+            return stays && stays != record;
         };
-        for (void* record = list->GetFirst(); record; record = list->GetNext())
-            if (!listedAbove(record))
+        std::size_t index = 0;
+        for (void* record = list->GetFirst(); record; record = list->GetNext(), ++index)
+            if (index >= m_groupedCount && !inSimilarGroup(record))
                 records.push_back(record);
     }
     m_similarFrom = records.size();
@@ -224,6 +224,7 @@ void KindReview::Clear()
     m_similar = DupGroups();
     m_similarMembers.clear();
     m_released.clear();
+    m_groupedCount = 0;
     m_similarRowMember.clear();
     m_similarFrom = 0;
     m_histogram = {};

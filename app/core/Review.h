@@ -171,6 +171,8 @@ private:
     // Copies the similar pass took for another person than their exact group's record, sorted: they stay
     // in the deletion list until it is rebuilt, but are no one's copy.
     std::vector<const void*> m_released;
+    // How many copies the last grouping pass put at the head of the deletion list.
+    std::size_t m_groupedCount = 0;
     ReviewRows m_rows;
     // The rows from which the duplicates view lists similar records, and the member each row shows.
     std::size_t m_similarFrom = 0;

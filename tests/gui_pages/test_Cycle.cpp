@@ -76,19 +76,28 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
     ASSERT_TRUE(LoadDatabase(MakeDemo(), kinds));
 
     const TfmACTData::DataKind all[] = {TfmACTData::kAddr, TfmACTData::kDate, TfmACTData::kTask, TfmACTData::kNote};
+    // Every duplicate is listed; those that may be another person (a phone or an address other than the
+    // record that stays has) start unticked.
     PerKind<IdSet> dups;
+    PerKind<IdSet> ticked;
     for (auto kind : all) {
         dups[kind] = AsSet(ListedIds(kind));
-        ASSERT_GE(dups[kind].size(), 2u) << "kind " << KindIndex(kind);
-        EXPECT_EQ(AsSet(RowIds(kind, true)), dups[kind]);
+        ticked[kind] = AsSet(RowIds(kind, true));
+        ASSERT_GE(ticked[kind].size(), 2u) << "kind " << KindIndex(kind);
+        EXPECT_EQ(AsSet(RowIds(kind)), dups[kind]);
+        EXPECT_EQ(Minus(ticked[kind], dups[kind]), IdSet{});
     }
     const PerKind<int> totals{
         {TotalOf("lblAddrCount"), TotalOf("lblDateCount"), TotalOf("lblTaskCount"), TotalOf("lblNoteCount")}};
 
     // Contacts: one duplicate unticked. Notes: the full view with every duplicate and one record that
     // duplicates nothing ticked.
-    const std::string keptContact = RowIds(TfmACTData::kAddr)[0];
-    SetTick(TfmACTData::kAddr, 0, false);
+    const std::vector<std::string> contactRows = RowIds(TfmACTData::kAddr);
+    const auto firstTicked = static_cast<int>(
+        std::find_if(contactRows.begin(), contactRows.end(), [&](const std::string& id) { return ticked[TfmACTData::kAddr].count(id) > 0; }) -
+        contactRows.begin());
+    const std::string keptContact = contactRows[static_cast<std::size_t>(firstTicked)];
+    SetTick(TfmACTData::kAddr, firstTicked, false);
     ClickBox("cbNoteAll");
     const int unique = UniqueRow<NoteRecord>(TfmACTData::kNote);
     ASSERT_GE(unique, 0);
@@ -99,8 +108,9 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
         if (dups[TfmACTData::kNote].count(noteRows[row]) || noteRows[row] == uniqueNote)
             SetTick(TfmACTData::kNote, static_cast<int>(row), true);
 
-    PerKind<IdSet> deleted = dups;
+    PerKind<IdSet> deleted = ticked;
     deleted[TfmACTData::kAddr].erase(keptContact);
+    deleted[TfmACTData::kNote] = dups[TfmACTData::kNote];
     deleted[TfmACTData::kNote].insert(uniqueNote);
     const TableRows before = ReadAllRows(pad);
 
@@ -144,7 +154,7 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
     ASSERT_EQ(main->GetCurrentPage(), 1);
     for (auto kind : all)
         EXPECT_EQ(AsSet(ListedIds(kind)), Minus(dups[kind], deleted[kind])) << "kind " << KindIndex(kind);
-    EXPECT_EQ(AsSet(ListedIds(TfmACTData::kAddr)), IdSet{keptContact});
+    EXPECT_EQ(AsSet(ListedIds(TfmACTData::kAddr)).count(keptContact), 1u);
     const PerKind<int> newTotals{
         {TotalOf("lblAddrCount"), TotalOf("lblDateCount"), TotalOf("lblTaskCount"), TotalOf("lblNoteCount")}};
     for (auto kind : all)

@@ -405,7 +405,9 @@ TEST_F(ReviewPage, RulesDialogRegroupsOnOkOnly)
     g_emailRule = 0;
     Click("btnOption", Data());
     EXPECT_FALSE(AppSettings.AddrEmail);
-    EXPECT_EQ(RowIds(TfmACTData::kAddr, true), (Ids{"c2"}));
+    // Listed, but not ticked: with another e-mail address it may be another Ann Lee.
+    EXPECT_EQ(RowIds(TfmACTData::kAddr), (Ids{"c2"}));
+    EXPECT_TRUE(RowIds(TfmACTData::kAddr, true).empty());
     EXPECT_EQ(TabText(TfmACTData::kAddr), QStringLiteral("Contacts (1 Dup)"));
 
     // Nothing of the dialog stays behind.

@@ -116,6 +116,7 @@ TEST_F(SettingsTest, EveryKeyTravelsThroughItsOwnField)
             cases.push_back({key.c_str(), value == "0" ? "1" : "0", value == "0" ? "1" : "0"});
     cases.push_back({"AppFlag", "5", "5"});
     cases.push_back({"LogLevel", "7", "7"});
+    cases.push_back({"SimilarThreshold", "60", "60"});
     cases.push_back({"PadName", "/home/me/Databases/Main.pad", "/home/me/Databases/Main.pad"});
     cases.push_back({"UserName", "Chris Miller", "Chris Miller"});
     cases.push_back({"Password", "cGFzcw==", ""}); // not kept while SavePassword is off
