@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -59,10 +60,14 @@ std::ptrdiff_t ReviewRows::RowOf(const void* record) const
 bool KindReview::Regroup(const AppSettingsData& settings)
 {
     CxList* list = m_data->DupList(m_kind);
-    Clear();
     m_settings = settings;
-    if (!m_data->Util(m_kind) || !list)
+    if (!m_data->Util(m_kind) || !list) {
+        Clear();
         return false;
+    }
+    // What was listed stays listed until the kind is listed again; the groups are new.
+    ForgetSimilar();
+    m_released.clear();
     m_data->Visit(m_kind, [&](auto& util) {
         using Record = typename std::remove_reference_t<decltype(util)>::Record;
         std::vector<Record*> kept;
@@ -73,13 +78,13 @@ bool KindReview::Regroup(const AppSettingsData& settings)
     return true;
 }
 
-bool KindReview::FindSimilar(int threshold, WorkProgress* progress)
+SimilarFindings KindReview::SimilarPass(int threshold, WorkProgress* progress) const
 {
-    m_similar = DupGroups();
-    m_similarMembers.clear();
-    m_histogram = {};
-    if (!FindsSimilar() || !m_data->Util(m_kind))
-        return false;
+    SimilarFindings findings;
+    if (!FindsSimilar() || !m_data->Util(m_kind)) {
+        findings.result.cancelled = true;
+        return findings;
+    }
     std::vector<const ContactRecord*> records;
     m_data->Visit(m_kind, [&](auto& util) {
         using Record = typename std::remove_reference_t<decltype(util)>::Record;
@@ -107,9 +112,18 @@ bool KindReview::FindSimilar(int threshold, WorkProgress* progress)
                 parts[i] = similar::Part::None;
         }
     }
-    similar::Result found = similar::FindSimilarContacts(records, parts, suspects, threshold, progress);
+    findings.result = similar::FindSimilarContacts(records, parts, suspects, threshold, progress);
+    findings.records.assign(records.begin(), records.end());
+    return findings;
+}
+
+bool KindReview::TakeSimilar(const SimilarFindings& findings)
+{
+    ForgetSimilar();
+    const similar::Result& found = findings.result;
     if (found.cancelled)
         return false;
+    const auto& records = findings.records;
     m_histogram = found.histogram;
     // Another person than the record that stays: listed in no exact group, maybe in a similar one.
     for (const std::uint32_t i : found.released)
@@ -135,9 +149,20 @@ bool KindReview::FindSimilar(int threshold, WorkProgress* progress)
     return true;
 }
 
+void KindReview::ForgetSimilar()
+{
+    m_similar = DupGroups();
+    m_similarMembers.clear();
+    m_histogram = {};
+    // Rows listed from the similar groups stay until the kind is listed again, as rows of no group.
+    m_similarRowMember.clear();
+    m_similarFrom = m_rows.Count();
+}
+
 void KindReview::ListDuplicates()
 {
     std::vector<void*> records;
+    std::vector<const void*> keptOf; // of each row of an exact group; null for the rows after them
     m_all = false;
     m_similarRowMember.clear();
     CxList* list = m_data->DupList(m_kind);
@@ -148,8 +173,10 @@ void KindReview::ListDuplicates()
         // committed.
         for (std::size_t g = 0; g < m_groups.GroupCount(); ++g) {
             const auto group = m_groups.Group(g);
-            for (std::size_t m = 1; m < group.size(); ++m)
+            for (std::size_t m = 1; m < group.size(); ++m) {
                 records.push_back(const_cast<void*>(group[m]));
+                keptOf.push_back(group[0]);
+            }
         }
         // Then what the list holds after the copies the grouping pass put in it: records ticked in the full
         // view and committed. A similar record ticked and committed before is listed with its group below.
@@ -158,9 +185,12 @@ void KindReview::ListDuplicates()
             return stays && stays != record;
         };
         std::size_t index = 0;
-        for (void* record = list->GetFirst(); record; record = list->GetNext(), ++index)
-            if (index >= m_groupedCount && !inSimilarGroup(record))
+        for (void* record = list->GetFirst(); record; record = list->GetNext(), ++index) {
+            if (index >= m_groupedCount && !inSimilarGroup(record)) {
                 records.push_back(record);
+                keptOf.push_back(nullptr);
+            }
+        }
     }
     m_similarFrom = records.size();
     for (std::size_t g = 0; g < m_similar.GroupCount(); ++g) {
@@ -172,8 +202,19 @@ void KindReview::ListDuplicates()
         }
     }
     m_rows.Assign(std::move(records), false);
-    for (std::size_t row = 0; row < m_similarFrom; ++row)
-        m_rows.SetTicked(row, StartsTicked(m_rows.Record(row)));
+    // Whether each copy may be another person reads fields of both records scattered in memory: for a
+    // large load on two threads, each a half of the rows.
+    const auto tick = [&](std::size_t from, std::size_t to) {
+        for (std::size_t row = from; row < to; ++row)
+            m_rows.SetTicked(row, !keptOf[row] || StartsTicked(m_rows.Record(row), keptOf[row]));
+    };
+    const std::size_t half = m_similarFrom >= 20000 ? m_similarFrom / 2 : m_similarFrom;
+    std::thread second;
+    if (half < m_similarFrom)
+        second = std::thread(tick, half, m_similarFrom);
+    tick(0, half);
+    if (second.joinable())
+        second.join();
 }
 
 const void* KindReview::KeptOfRow(std::size_t row) const
@@ -221,22 +262,17 @@ void KindReview::ListAll()
 void KindReview::Clear()
 {
     m_groups = DupGroups();
-    m_similar = DupGroups();
-    m_similarMembers.clear();
     m_released.clear();
     m_groupedCount = 0;
-    m_similarRowMember.clear();
-    m_similarFrom = 0;
-    m_histogram = {};
     m_rows.Clear();
+    ForgetSimilar();
     m_all = false;
 }
 
-bool KindReview::StartsTicked(const void* record) const
+bool KindReview::StartsTicked(const void* copy, const void* kept) const
 {
-    // A copy that may be another person waits for the user's tick; a record in no group was ticked by
-    // the user in the full view.
-    return DifferingIdentity(m_kind, record, m_groups.KeptOf(record), m_settings).empty();
+    // A copy that may be another person waits for the user's tick.
+    return DifferingIdentity(m_kind, copy, kept, m_settings).empty();
 }
 
 std::pair<const DupGroups*, std::ptrdiff_t> KindReview::GroupFor(const void* record) const
@@ -266,7 +302,7 @@ std::ptrdiff_t KindReview::KeepThisOne(std::size_t row)
         // The list holds copies only: the record that stayed until now is one of them now, in its place,
         // ticked as a copy of its group starts: never in a similar group, and in an exact one unless it
         // may be another person than the one that stays now.
-        m_rows.Replace(row, const_cast<void*>(previous), !similarRow && StartsTicked(previous));
+        m_rows.Replace(row, const_cast<void*>(previous), !similarRow && StartsTicked(previous, record));
         return -1;
     }
     // Both are listed: the tick moves from one to the other.

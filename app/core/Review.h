@@ -26,6 +26,13 @@
 class LoadedData;
 class WorkProgress;
 
+// What the similar pass found over a kind's records (indexes into `records`, in load order).
+struct SimilarFindings
+{
+    std::vector<const void*> records;
+    similar::Result result;
+};
+
 // Why a planned record goes, and what that leaves of its group.
 enum class PlanReason
 {
@@ -91,10 +98,14 @@ public:
     bool Regroup(const AppSettingsData& settings);
     // Whether the similar-records pass reads this kind.
     bool FindsSimilar() const { return m_kind == RecordKind::Contacts; }
-    // The similar-records pass over what the last Regroup left ungrouped, listing pairs from `threshold`
-    // up; ListDuplicates shows its groups below the exact ones. False, with no similar groups, when the
-    // kind has none to offer or `progress` asked to stop (the exact groups stay as they are).
-    bool FindSimilar(int threshold, WorkProgress* progress);
+    // The similar-records pass over the kind as the last Regroup left it, listing pairs from `threshold`
+    // up. It only reads the review and the records, so it may run on a worker thread while the review is
+    // shown; TakeSimilar, on the thread that owns the review, takes its groups in (ListDuplicates shows them
+    // below the exact ones). TakeSimilar is false, with no similar groups, when the kind has none to offer
+    // or `progress` asked to stop (the exact groups stay as they are). FindSimilar does both.
+    SimilarFindings SimilarPass(int threshold, WorkProgress* progress) const;
+    bool TakeSimilar(const SimilarFindings& findings);
+    bool FindSimilar(int threshold, WorkProgress* progress) { return TakeSimilar(SimilarPass(threshold, progress)); }
     // How the compared pairs of the last similar pass scored (pairs per score, 0 to 100).
     const std::array<std::uint64_t, 101>& SimilarHistogram() const { return m_histogram; }
     // The copies of every group as the groups hold them now, then whatever else the deletion list holds
@@ -151,8 +162,10 @@ public:
     std::vector<PlannedDeletion> Plan() const;
 
 private:
-    // Whether a listed copy starts ticked.
-    bool StartsTicked(const void* record) const;
+    // Whether a copy of `kept` starts ticked.
+    bool StartsTicked(const void* copy, const void* kept) const;
+    // Forgets the similar groups; rows listed from them become rows of no group.
+    void ForgetSimilar();
     // The group a record goes from: the exact group it is a copy in, else the similar group it is listed
     // in, else the group it stays in; null when in none.
     std::pair<const DupGroups*, std::ptrdiff_t> GroupFor(const void* record) const;
