@@ -77,10 +77,17 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
 
     const TfmACTData::DataKind all[] = {TfmACTData::kAddr, TfmACTData::kDate, TfmACTData::kTask, TfmACTData::kNote};
     PerKind<IdSet> dups;
+    PerKind<IdSet> ticked;
     for (auto kind : all) {
         dups[kind] = AsSet(ListedIds(kind));
         ASSERT_GE(dups[kind].size(), 2u) << "kind " << KindIndex(kind);
-        EXPECT_EQ(AsSet(RowIds(kind, true)), dups[kind]);
+        // Every duplicate starts ticked, but a copy that may be another person, which says why.
+        ticked[kind] = AsSet(RowIds(kind, true));
+        const std::vector<std::string> rows = RowIds(kind);
+        const KindReview& review = main->GetSession().GetReview().Kind(kind);
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            EXPECT_EQ(ticked[kind].count(rows[row]) == 0, !review.WhyOfRow(row).empty()) << rows[row];
+        EXPECT_EQ(AsSet(rows), dups[kind]);
     }
     const PerKind<int> totals{
         {TotalOf("lblAddrCount"), TotalOf("lblDateCount"), TotalOf("lblTaskCount"), TotalOf("lblNoteCount")}};
@@ -99,8 +106,9 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
         if (dups[TfmACTData::kNote].count(noteRows[row]) || noteRows[row] == uniqueNote)
             SetTick(TfmACTData::kNote, static_cast<int>(row), true);
 
-    PerKind<IdSet> deleted = dups;
+    PerKind<IdSet> deleted = ticked;
     deleted[TfmACTData::kAddr].erase(keptContact);
+    deleted[TfmACTData::kNote] = dups[TfmACTData::kNote];
     deleted[TfmACTData::kNote].insert(uniqueNote);
     const TableRows before = ReadAllRows(pad);
 
@@ -144,7 +152,7 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
     ASSERT_EQ(main->GetCurrentPage(), 1);
     for (auto kind : all)
         EXPECT_EQ(AsSet(ListedIds(kind)), Minus(dups[kind], deleted[kind])) << "kind " << KindIndex(kind);
-    EXPECT_EQ(AsSet(ListedIds(TfmACTData::kAddr)), IdSet{keptContact});
+    EXPECT_EQ(AsSet(ListedIds(TfmACTData::kAddr)).count(keptContact), 1u);
     const PerKind<int> newTotals{
         {TotalOf("lblAddrCount"), TotalOf("lblDateCount"), TotalOf("lblTaskCount"), TotalOf("lblNoteCount")}};
     for (auto kind : all)

@@ -405,7 +405,9 @@ TEST_F(ReviewPage, RulesDialogRegroupsOnOkOnly)
     g_emailRule = 0;
     Click("btnOption", Data());
     EXPECT_FALSE(AppSettings.AddrEmail);
-    EXPECT_EQ(RowIds(TfmACTData::kAddr, true), (Ids{"c2"}));
+    EXPECT_EQ(RowIds(TfmACTData::kAddr), (Ids{"c2"}));
+    // An e-mail the rules leave out tells people apart: the copy waits for the user's tick.
+    EXPECT_TRUE(RowIds(TfmACTData::kAddr, true).empty());
     EXPECT_EQ(TabText(TfmACTData::kAddr), QStringLiteral("Contacts (1 Dup)"));
 
     // Nothing of the dialog stays behind.
