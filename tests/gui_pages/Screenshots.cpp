@@ -14,8 +14,10 @@
 
 #include "ACT/ACTRecords.h"
 #include "ACT/CxACTBaseUtil.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -25,9 +27,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstring>
@@ -150,6 +152,45 @@ void ShootPages(const QString& pad)
     Save(main, "review-find");
     data->findChild<QLineEdit*>(QStringLiteral("edtFind"))->clear();
     main->showNormal();
+    // Without a window manager the window keeps the screen's size: back to the size it starts at.
+    main->resize(main->minimumSize());
+    QTest::qWait(200);
+
+    // The similar pass: its groups below the exact copies, the first of them compared with the record that
+    // stays in its group; then the rules dialog's similar tab with the scores of that pass.
+    AppSettings.FindSimilar = true;
+    data->findChild<QPushButton*>(QStringLiteral("btnRefresh"))->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (data->IsFindingSimilar() && clock.elapsed() < 60000)
+        QTest::qWait(50);
+    const int firstSimilar = static_cast<int>(main->GetSession().GetReview().Kind(TfmACTData::kAddr).SimilarFrom());
+    if (firstSimilar < contactModel->rowCount()) {
+        contactList->setCurrentIndex(contactModel->index(firstSimilar, 0));
+        contactList->scrollTo(contactModel->index(firstSimilar, 0));
+    } else {
+        std::fprintf(stderr, "review-similar: the pass found no similar contacts\n");
+        ++g_failures;
+    }
+    Save(main, "review-similar");
+    // A copy that may be another person, when there is one.
+    for (int row = 0; row < firstSimilar; ++row) {
+        if (!contactModel->IsChecked(row)) {
+            contactList->setCurrentIndex(contactModel->index(row, 0));
+            Save(main, "review-namesake");
+            break;
+        }
+    }
+    seams::SetDialogHandler([](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("pMain"));
+        tabs->setCurrentWidget(dialog->findChild<QWidget*>(QStringLiteral("tSimilar")));
+        Save(dialog, "rules-similar");
+        return static_cast<int>(QDialog::Rejected);
+    });
+    data->findChild<QPushButton*>(QStringLiteral("btnOption"))->click();
+    seams::SetDialogHandler(nullptr);
+    AppSettings.FindSimilar = false;
+    data->findChild<QPushButton*>(QStringLiteral("btnRefresh"))->click();
 
     const char* const deleteBoxes[] = {"question", nullptr};
     g_boxNames = deleteBoxes;

@@ -58,6 +58,16 @@ int main(int argc, char** argv)
     ok &= Save(wait, folder, "wait-long.png");
     StopWaitWindow();
 
+    // Work that can stop short: the similar-records pass.
+    StartWaitWindow(&owner, [] {});
+    SetWaitWindowText("Looking for similar contacts...");
+    wait = CurrentWaitWindow();
+    wait->stopTicking();
+    for (int i = 0; i < 12; ++i)
+        wait->tick();
+    ok &= Save(wait, folder, "wait-cancel.png");
+    StopWaitWindow();
+
     AppSettings.EnableDebug = true;
     AppSettings.LogLevel = 3;
     TfmDebug debug(nullptr, AppSettings);

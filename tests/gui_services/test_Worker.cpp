@@ -191,6 +191,68 @@ TEST_F(WorkJobTest, CancelAsksTheWorkToStopAndTheNextRunStartsAfresh)
     EXPECT_FALSE(sawRequest);
 }
 
+// Only work started as stoppable offers the user to stop it: its wait window has a Cancel button, which a
+// click or Esc presses while every other input is dropped; the load and the deletion have neither.
+TEST_F(WorkJobTest, OnlyAStoppableJobsWaitWindowCancelsByButtonOrEscape)
+{
+    enum class Press
+    {
+        Click,
+        Escape
+    };
+    const struct
+    {
+        const char* name;
+        WorkJob::Stoppable stoppable;
+        Press press;
+        bool cancels;
+    } cases[] = {
+        {"stoppable, click", WorkJob::Stoppable::Yes, Press::Click, true},
+        {"stoppable, Esc", WorkJob::Stoppable::Yes, Press::Escape, true},
+        {"not stoppable, Esc", WorkJob::Stoppable::No, Press::Escape, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> started{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> sawRequest{false};
+        ASSERT_TRUE(job.Start(
+            &owner,
+            [&](WorkProgress& progress) {
+                started = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!release && !progress.CancelRequested() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                sawRequest = progress.CancelRequested();
+            },
+            c.stoppable));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+        CxCommWaitWindow* wait = CurrentWaitWindow();
+        ASSERT_NE(wait, nullptr);
+        QPushButton* cancel = wait->cancelButton();
+        EXPECT_EQ(cancel != nullptr, c.cancels);
+        if (cancel) {
+            EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+            EXPECT_TRUE(wait->rect().contains(cancel->geometry())) << "the button is not cut off";
+        } else {
+            EXPECT_EQ(wait->size(), QSize(CxCommWaitWindow::kWidth, CxCommWaitWindow::kHeight));
+        }
+        if (c.press == Press::Click && cancel)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            QTest::keyClick(wait, Qt::Key_Escape);
+        if (cancel) {
+            EXPECT_FALSE(cancel->isEnabled()) << "a second press asks nothing more";
+        }
+        // The work that cannot stop ends on its own.
+        if (!c.cancels)
+            QTimer::singleShot(50, [&] { release = true; });
+        ASSERT_TRUE(RunUntilFinished(job));
+        EXPECT_EQ(sawRequest.load(), c.cancels);
+        EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    }
+}
+
 TEST_F(WorkJobTest, ASecondStartWhileTheFirstRunsIsRefused)
 {
     std::atomic<bool> release{false};

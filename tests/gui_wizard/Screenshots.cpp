@@ -74,7 +74,8 @@ void ShootLoading()
     main->show();
     if (!QTest::qWaitForWindowExposed(main))
         std::fprintf(stderr, "main-loading: the window was never shown\n");
-    CleanupSession::SetBeforeLoadHook([](CxACTBaseUtil&) { std::this_thread::sleep_for(std::chrono::milliseconds(700)); });
+    CleanupSession::SetBeforeLoadHook(
+        [](CxACTBaseUtil&) { std::this_thread::sleep_for(std::chrono::milliseconds(700)); });
     QTimer::singleShot(500, main, [main] {
         const QString path = g_folder + QStringLiteral("/main-loading.png");
         const QPixmap screen = main->screen()->grabWindow(0);
@@ -96,8 +97,9 @@ void ShootRulesDialog()
     TfmDupOption dialog(nullptr, AppSettings);
     dialog.Exchange(false);
     auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("pMain"));
-    const char* names[] = {"rules-contacts", "rules-calendar", "rules-task"};
-    for (int i = 0; i < tabs->count() && i < 3; ++i) {
+    // The similar tab before any pass (with a pass: the review page's pictures).
+    const char* names[] = {"rules-contacts", "rules-calendar", "rules-task", "rules-similar-empty"};
+    for (int i = 0; i < tabs->count() && i < 4; ++i) {
         tabs->setCurrentIndex(i);
         Save(&dialog, names[i]);
     }

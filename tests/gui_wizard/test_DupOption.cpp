@@ -1,16 +1,22 @@
 #include "WizardFixture.h"
 
 #include "gui/services/Dupoption.h"
+#include "gui/services/ScoreHistogram.h"
 
 #include "core/Settings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -109,10 +115,10 @@ TEST_F(DupOptionTest, WindowTabsAndBoxes)
     EXPECT_EQ(Child<QPushButton>(dialog, "btnCancel")->text().toStdString(), "&Cancel");
 
     auto* tabs = Child<QTabWidget>(dialog, "pMain");
-    ASSERT_EQ(tabs->count(), 3);
-    const char* names[] = {"tAddr", "tDate", "tTask"};
-    const char* captions[] = {"Contacts", "Calendar", "Task"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(tabs->count(), 4);
+    const char* names[] = {"tAddr", "tDate", "tTask", "tSimilar"};
+    const char* captions[] = {"Contacts", "Calendar", "Task", "Similar"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tabs->widget(i)->objectName().toStdString(), names[i]);
         EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]);
         // Every tab can be opened, so the fixed rules can be read.
@@ -247,6 +253,9 @@ TEST_F(DupOptionTest, MatchOptionsFormTheirGroupOnTheContactsTab)
         addMnemonic(button->text(), button->objectName().toStdString());
     for (auto* box : dialog->findChildren<QGroupBox*>())
         addMnemonic(box->title(), box->objectName().toStdString());
+    for (auto* label : dialog->findChildren<QLabel*>())
+        if (label->buddy())
+            addMnemonic(label->text(), label->objectName().toStdString());
 
     for (const MatchRow& row : kMatchBoxes) {
         SCOPED_TRACE(row.name);
@@ -342,6 +351,128 @@ TEST_F(DupOptionTest, OkHandsBackExactlyTheEditedCopyAndCancelNothing)
         EXPECT_TRUE(dialog->Settings() == (ok ? edited : original));
         EXPECT_TRUE(AppSettings == original);
     }
+}
+
+// The similar tab: its box and threshold show the two keys, the threshold can be set only while the box
+// is ticked, both are reached by their mnemonics, and OK hands back exactly what was changed (a stored
+// threshold out of range stays as it is while the box shows it as the pass reads it).
+TEST_F(DupOptionTest, SimilarTabBindsTheSwitchAndTheThreshold)
+{
+    struct Case
+    {
+        const char* what;
+        bool find;
+        std::int32_t stored;
+        int shown;
+        bool tick; // Alt+F
+        int typed; // a new threshold typed after Alt+S; 0: none
+        bool findAfter;
+        std::int32_t storedAfter;
+    };
+    const Case cases[] = {
+        {"off, switched on, threshold typed", false, 80, 80, true, 65, true, 65},
+        {"on, switched off", true, 90, 90, true, 0, false, 90},
+        {"out of range, untouched", true, 0, 80, false, 0, true, 0},
+        {"out of range, typed", true, 250, 80, false, 75, true, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(&settings, 0, sizeof(settings));
+        settings.FindSimilar = c.find;
+        settings.SimilarThreshold = c.stored;
+        Open();
+        dialog->Exchange(false);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        Child<QTabWidget>(dialog, "pMain")->setCurrentWidget(Child<QWidget>(dialog, "tSimilar"));
+        QCheckBox* box = Box("cbFindSimilar");
+        auto* threshold = Child<QSpinBox>(dialog, "seThreshold");
+        ASSERT_NE(threshold, nullptr);
+        EXPECT_EQ(box->isChecked(), c.find);
+        EXPECT_FALSE(box->toolTip().isEmpty());
+        EXPECT_EQ(threshold->value(), c.shown);
+        EXPECT_EQ(threshold->minimum(), 1);
+        EXPECT_EQ(threshold->maximum(), 100);
+        EXPECT_EQ(threshold->isEnabled(), c.find);
+
+        if (c.tick) {
+            QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return box->isChecked() != c.find; }));
+            EXPECT_EQ(threshold->isEnabled(), !c.find) << "the threshold follows the box";
+        }
+        if (c.typed) {
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return threshold->hasFocus(); }));
+            threshold->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(c.typed));
+            EXPECT_EQ(threshold->value(), c.typed);
+        }
+        QTest::mouseClick(Child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        EXPECT_EQ(dialog->Settings().FindSimilar, c.findAfter);
+        EXPECT_EQ(dialog->Settings().SimilarThreshold, c.storedAfter);
+        AppSettingsData others = dialog->Settings();
+        others.FindSimilar = settings.FindSimilar;
+        others.SimilarThreshold = settings.SimilarThreshold;
+        EXPECT_TRUE(others == settings) << "nothing else changes";
+    }
+}
+
+// The chart of the last pass's scores: its line and its caption follow the threshold box; before any pass
+// it says how to get one.
+TEST_F(DupOptionTest, TheScoreChartFollowsTheThreshold)
+{
+    settings.FindSimilar = true;
+    settings.SimilarThreshold = 80;
+    Open();
+    dialog->Exchange(false);
+    Child<QTabWidget>(dialog, "pMain")->setCurrentWidget(Child<QWidget>(dialog, "tSimilar"));
+    auto* chart = Child<ScoreHistogram>(dialog, "pScores");
+    auto* caption = Child<QLabel>(dialog, "lblScores");
+    auto* threshold = Child<QSpinBox>(dialog, "seThreshold");
+    ASSERT_TRUE(chart && caption && threshold);
+    EXPECT_FALSE(chart->HasPairs());
+    EXPECT_EQ(chart->ThresholdX(), -1);
+    EXPECT_TRUE(caption->text().isEmpty());
+
+    std::array<std::uint64_t, 101> pairs{};
+    pairs[3] = 1200;
+    pairs[40] = 30;
+    pairs[85] = 20;
+    pairs[95] = 3;
+    pairs[100] = 1;
+    dialog->SetSimilarScores(pairs);
+    EXPECT_TRUE(chart->HasPairs());
+    struct Step
+    {
+        int threshold;
+        const char* caption;
+    };
+    const Step steps[] = {
+        {80, "24 pairs from 80 up, of 1,254 compared"},
+        {96, "1 pair from 96 up, of 1,254 compared"},
+        {90, "4 pairs from 90 up, of 1,254 compared"},
+        {1, "1,254 pairs from 1 up, of 1,254 compared"},
+    };
+    int lastX = chart->ThresholdX();
+    int lastThreshold = 80;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.threshold);
+        threshold->setValue(step.threshold);
+        EXPECT_EQ(caption->text().toStdString(), step.caption);
+        EXPECT_EQ(chart->Threshold(), step.threshold);
+        // The line stands at the left edge of the threshold's bar, further right for a higher score.
+        const int x = chart->ThresholdX();
+        EXPECT_EQ(chart->ScoreAt(x + 1), step.threshold);
+        if (step.threshold != lastThreshold) {
+            EXPECT_EQ(x > lastX, step.threshold > lastThreshold);
+        }
+        lastX = x;
+        lastThreshold = step.threshold;
+    }
+    // An empty pass reads as none.
+    dialog->SetSimilarScores({});
+    EXPECT_TRUE(caption->text().isEmpty());
+    EXPECT_EQ(chart->ThresholdX(), -1);
 }
 
 } // namespace

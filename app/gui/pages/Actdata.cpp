@@ -3,20 +3,23 @@
 #include "gui/pages/ComparePane.h"
 #include "gui/pages/DupListModel.h"
 #include "gui/pages/RecordText.h"
+#include "gui/services/Diagnostics.h"
+#include "gui/services/Dupoption.h"
 #include "gui/services/FieldText.h"
 #include "gui/services/Seams.h"
 #include "gui/viewers/Viewers.h"
-#include "gui/services/Dupoption.h"
 
 #include "ACT/CxACTAddr.h"
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Settings.h"
 #include "core/DateText.h"
 #include "core/DeletionBackup.h"
 #include "core/LoadedData.h"
 #include "core/Review.h"
+#include "core/Settings.h"
+#include "core/Similar.h"
+#include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>
@@ -266,6 +269,14 @@ TfmACTData::TfmACTData(Review* review, QWidget* parent) : QWidget(parent), m_pRe
         kind.countLabel->setStyleSheet(QStringLiteral("color: #0000ff;"));
         row->addWidget(kind.allBox);
         row->addStretch(1);
+        if (recordKind == kAddr) {
+            // What the similar pass made of the contacts; shown only while it is switched on.
+            lblSimilar = new QLabel(kind.sheet);
+            lblSimilar->setObjectName(QStringLiteral("lblSimilar"));
+            lblSimilar->hide();
+            row->addWidget(lblSimilar);
+            row->addSpacing(16);
+        }
         row->addWidget(kind.countLabel);
         sheetLayout->addLayout(row);
 
@@ -319,18 +330,21 @@ TfmACTData::TfmACTData(Review* review, QWidget* parent) : QWidget(parent), m_pRe
         UpdateCurrentRow();
     });
     for (KindControls& kind : m_kinds) {
-        connect(kind.list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &TfmACTData::UpdateCurrentRow);
+        connect(kind.list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfmACTData::UpdateCurrentRow);
         connect(kind.model, &QAbstractItemModel::modelReset, this, &TfmACTData::UpdateCurrentRow);
     }
     connect(m_kinds[kAddr].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvAddrDblClick);
     connect(m_kinds[kDate].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvDateDblClick);
     connect(m_kinds[kTask].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvTaskDblClick);
     connect(m_kinds[kNote].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvNoteDblClick);
+    connect(&m_similar, &WorkJob::finished, this, &TfmACTData::SimilarPassEnded);
 }
 
 bool TfmACTData::Exchange(bool save)
 {
+    // The pass reads the groups and the records that the one and the other would change.
+    if (IsFindingSimilar())
+        return false;
     if (save) {
         if (!ConfirmDeletion())
             return false;
@@ -361,6 +375,7 @@ bool TfmACTData::Exchange(bool save)
             break;
         }
     }
+    StartSimilarPass();
     return true;
 }
 
@@ -382,6 +397,89 @@ void TfmACTData::RefreshGroups()
             m_pReview->Kind(kind).Regroup(AppSettings);
 }
 
+void TfmACTData::RegroupAndList()
+{
+    if (IsFindingSimilar())
+        return;
+    RefreshGroups();
+    FillLists(true);
+    StartSimilarPass();
+}
+
+void TfmACTData::StartSimilarPass()
+{
+    KindReview& contacts = m_pReview->Kind(kAddr);
+    if (!AppSettings.FindSimilar || !IsKindShown(kAddr) || !contacts.FindsSimilar() ||
+        !m_pReview->Data().DupList(kAddr)) {
+        ShowSimilarState(QString());
+        return;
+    }
+    m_similarThreshold = similar::ClampThreshold(AppSettings.SimilarThreshold);
+    m_similarFound = false;
+    ShowSimilarState(QStringLiteral("Looking for similar contacts..."));
+    emit workStarted();
+    // The pass takes seconds on large databases: off the GUI thread, and the user may stop it.
+    const bool started = m_similar.Start(
+        parentWidget(),
+        [this, &contacts, threshold = m_similarThreshold](WorkProgress& progress) {
+            m_similarFound = contacts.FindSimilar(threshold, &progress);
+        },
+        WorkJob::Stoppable::Yes);
+    if (!started) {
+        ShowSimilarState(QString());
+        emit workEnded();
+    }
+}
+
+void TfmACTData::SimilarPassEnded(std::exception_ptr error)
+{
+    // The exact duplicates were listed before the pass and stay; the similar groups follow them.
+    KindControls& controls = m_kinds[kAddr];
+    const int current = controls.model->IndexAt(controls.list->currentIndex().row());
+    try {
+        FillKindList(kAddr, true);
+        const int row = controls.model->RowOfIndex(current);
+        if (row >= 0)
+            controls.list->setCurrentIndex(controls.model->index(row, 0));
+        else
+            MakeFirstRowCurrent(kAddr);
+        const KindReview& contacts = m_pReview->Kind(kAddr);
+        const std::size_t similar = contacts.Rows().Count() - contacts.SimilarFrom();
+        if (error || !m_similarFound)
+            ShowSimilarState(error ? QStringLiteral("The search for similar contacts failed: exact duplicates only.")
+                                   : QStringLiteral("Search for similar contacts cancelled: exact duplicates only."));
+        else if (similar == 0)
+            ShowSimilarState(QStringLiteral("No similar contacts from score %1 up").arg(m_similarThreshold));
+        else
+            ShowSimilarState(QStringLiteral("%1 similar %2 from score %3 up, below the duplicates")
+                                 .arg(similar)
+                                 .arg(similar == 1 ? QStringLiteral("contact") : QStringLiteral("contacts"))
+                                 .arg(m_similarThreshold));
+    } catch (...) {
+        emit workEnded();
+        throw;
+    }
+    emit workEnded();
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& thrown) {
+            DEBUG_LOG(0, "Looking for similar contacts failed with an exception: %s", thrown.what());
+        } catch (...) {
+            DEBUG_LOG(0, "Looking for similar contacts failed with an unknown exception.");
+        }
+        ShowBugReport(window(), QStringLiteral("Looking for similar contacts stopped with an unexpected error; the "
+                                               "exact duplicates are listed as before. ") +
+                                    FailureText(error));
+    }
+}
+
+void TfmACTData::ShowSimilarState(const QString& text)
+{
+    lblSimilar->setText(text);
+    lblSimilar->setVisible(!text.isEmpty());
+}
+
 bool TfmACTData::ConfirmDeletion()
 {
     QStringList counts;
@@ -400,7 +498,8 @@ bool TfmACTData::ConfirmDeletion()
         withoutCopies += summary.withoutCopies;
         contacts = contacts || kind == kAddr;
         const KindView& info = kKindViews[kind];
-        counts.append(QStringLiteral("    %1 %2").arg(summary.ticked)
+        counts.append(QStringLiteral("    %1 %2")
+                          .arg(summary.ticked)
                           .arg(QLatin1String(summary.ticked == 1 ? info.noun : info.nouns)));
     }
     if (ticked == 0)
@@ -427,7 +526,8 @@ bool TfmACTData::ConfirmDeletion()
                                "groups is ticked, so none of them would remain.")
                     .arg(lastOfGroup);
     if (withoutCopies == 1)
-        text += QStringLiteral("\n\nWARNING: 1 ticked record is not a duplicate at all: no other record is equal to it.");
+        text +=
+            QStringLiteral("\n\nWARNING: 1 ticked record is not a duplicate at all: no other record is equal to it.");
     else if (withoutCopies > 1)
         text += QStringLiteral("\n\nWARNING: %1 ticked records are not duplicates at all: no other record is equal to "
                                "them.")
@@ -486,7 +586,12 @@ void TfmACTData::FillKindList(DataKind kind, bool dupsOnly)
         review.ListDuplicates();
     else
         review.ListAll();
-    controls.model->Show(&review.Rows());
+    const int columns = controls.model->columnCount();
+    controls.model->Show(&review.Rows(), &review);
+    // The Match column comes and goes with what the rows have to say; the others keep their widths.
+    if (controls.model->columnCount() != columns)
+        for (int c = 0; c < controls.model->columnCount(); ++c)
+            controls.list->header()->resizeSection(c, controls.model->ColumnWidth(c));
 
     const KindView& info = kKindViews[kind];
     const int dups = static_cast<int>(review.DuplicateCount());
@@ -556,30 +661,32 @@ void TfmACTData::btnClearClick()
 
 void TfmACTData::cbCaseClick()
 {
+    if (IsFindingSimilar())
+        return;
     AppSettingsData settings = AppSettings;
     settings.CaseSensitive = cbCase->isChecked();
     AppSettings = settings;
-    RefreshGroups();
-    FillLists(true);
+    RegroupAndList();
 }
 
 void TfmACTData::btnRefreshClick()
 {
-    RefreshGroups();
-    FillLists(true);
+    RegroupAndList();
 }
 
 void TfmACTData::btnOptionClick()
 {
+    if (IsFindingSimilar())
+        return;
     auto* dialog = new TfmDupOption(this, AppSettings);
     dialog->Exchange(false);
+    dialog->SetSimilarScores(m_pReview->Kind(kAddr).SimilarHistogram());
     const int result = seams::ExecDialog(dialog);
     const AppSettingsData edited = dialog->Settings();
     delete dialog;
     if (result == QDialog::Accepted) {
         AppSettings = edited;
-        RefreshGroups();
-        FillLists(true);
+        RegroupAndList();
     }
 }
 
@@ -637,6 +744,8 @@ void TfmACTData::btnKeepClick()
     if (previous == KindReview::kNotKept)
         return;
     model->RecordsChanged({index, static_cast<int>(previous)});
+    // The copies of the group are now compared with another record.
+    model->MatchChanged();
     UpdateCurrentRow();
 }
 
@@ -657,9 +766,23 @@ void TfmACTData::MakeFirstRowCurrent(DataKind kind)
 void TfmACTData::UpdateCurrentRow()
 {
     const DataKind kind = CurrentKind();
-    void* record = IsKindShown(kind) ? CurrentRecord(kind) : nullptr;
-    const void* kept = record ? m_pReview->Kind(kind).KeptOf(record) : nullptr;
-    pCompare->ShowRecords(kind, record, kept == record ? nullptr : kept, AppSettings);
+    const KindReview& review = m_pReview->Kind(kind);
+    const DupListModel* model = m_kinds[kind].model;
+    const int index = IsKindShown(kind) ? model->IndexAt(m_kinds[kind].list->currentIndex().row()) : -1;
+    const void* record = index >= 0 ? model->Record(index) : nullptr;
+    const void* kept = nullptr;
+    QString why;
+    if (record) {
+        const auto row = static_cast<std::size_t>(index);
+        // A similar record is compared with the record that stays in its similar group; the full view lists
+        // it among every record, where only the groups know it.
+        kept = review.KeptOfRow(row);
+        if (!kept && review.ListsAll() && !IsFindingSimilar())
+            kept = review.SimilarGroups().KeptOf(record);
+        if (!review.ListsAll())
+            why = MatchExplanation(review, row);
+    }
+    pCompare->ShowRecords(kind, record, kept == record ? nullptr : kept, AppSettings, why);
     btnKeep->setEnabled(kept && kept != record);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "gui/services/Worker.h"
+
 #include "core/RecordKinds.h"
 
 #include <QWidget>
+
+#include <exception>
 
 class ComparePane;
 class DupListModel;
@@ -20,6 +24,11 @@ class QTreeView;
 // can show all of its records instead, be narrowed by a search text, and any member of a group can be
 // made the one that stays; the user's ticks and choices go to the review, which commits them into the
 // records and the deletion lists when the wizard moves on.
+//
+// With the similar-records pass switched on (FindSimilar), each regrouping lists the exact duplicates at
+// once, then runs the pass over the contacts as a job under the wait window, which may cancel it, and
+// lists its groups below the exact ones when it ends. A cancelled or failed pass leaves the exact
+// duplicates listed.
 class TfmACTData : public QWidget
 {
     Q_OBJECT
@@ -34,10 +43,12 @@ public:
 
     TfmACTData(Review* review, QWidget* parent);
 
-    // false: show the chosen kinds' tabs, regroup and list the duplicates; true. true: when records are
-    // ticked, asks whether to delete them; on Yes CommitChecks and true, on No false with every tick as
-    // it was.
+    // false: show the chosen kinds' tabs, regroup and list the duplicates (and start the similar pass);
+    // true. true: when records are ticked, asks whether to delete them; on Yes CommitChecks and true, on
+    // No false with every tick as it was. True refuses while the similar pass runs.
     bool Exchange(bool save);
+    // From the start of a similar pass until its groups are listed.
+    bool IsFindingSimilar() const { return m_similar.IsRunning(); }
     // The question before a deletion: the ticked records per kind, where their backup goes, and the
     // ticks that would leave nothing of a group or hit a record without copies. True to go on (also
     // when nothing is ticked: then nothing is asked).
@@ -76,6 +87,11 @@ public:
     DataKind CurrentKind() const;
     DupListModel* GetListModel(DataKind kind) const { return m_kinds[kind].model; }
 
+signals:
+    // Around a similar pass: the data it reads must not go meanwhile.
+    void workStarted();
+    void workEnded();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -91,6 +107,15 @@ private:
     };
 
     void FillKindList(DataKind kind, bool dupsOnly);
+    // Regroups the shown kinds, lists their duplicates and starts the similar pass when it is on. Nothing
+    // while a pass runs: the regrouping would change what it reads.
+    void RegroupAndList();
+    // The similar pass over the contacts as a job, when the settings ask for it and the contacts are shown.
+    void StartSimilarPass();
+    // Lists the contacts again with what the pass found; the current record stays current.
+    void SimilarPassEnded(std::exception_ptr error);
+    // The line beside the contacts' count: what the pass found, or that it did not finish.
+    void ShowSimilarState(const QString& text);
     // The record of the list's selected item, or null.
     void* SelectedRecord(DataKind kind) const;
     void* CurrentRecord(DataKind kind) const;
@@ -114,5 +139,11 @@ private:
     QPushButton* btnRefresh = nullptr;
     QPushButton* btnSelAll = nullptr;
     QPushButton* btnClear = nullptr;
+    QLabel* lblSimilar = nullptr;
     DataKind m_filteredKind = kAddr;
+    int m_similarThreshold = 0;  // of the pass under way or last run
+    bool m_similarFound = false; // set by the pass on the worker, read once it has ended
+
+    // Last, so that it goes first: a pass still running reads the review.
+    WorkJob m_similar;
 };

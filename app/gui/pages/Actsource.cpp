@@ -6,8 +6,8 @@
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
 
-#include "core/Settings.h"
 #include "core/CleanupSession.h"
+#include "core/Settings.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
@@ -354,6 +354,8 @@ void TfmACTSource::btnOptionClick()
 {
     TfmDupOption dialog(this, AppSettings);
     dialog.Exchange(false);
+    // The scores of the last pass, while its contacts are still loaded.
+    dialog.SetSimilarScores(m_pSession->GetReview().Kind(RecordKind::Contacts).SimilarHistogram());
     if (seams::ExecDialog(&dialog) == QDialog::Accepted)
         AppSettings = dialog.Settings();
 }

@@ -7,15 +7,19 @@
 #include "core/Settings.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,7 @@ const QString kDiffMark = QStringLiteral("\u2260");
 const QString kNearMark = QStringLiteral("\u2248");
 const QColor kDiffTint(255, 236, 179);
 const QColor kRuleColour(0, 70, 160);
+const QColor kDiffCharsColour(190, 0, 0);
 constexpr int kMarkWidth = 24;
 constexpr int kFieldWidth = 170;
 
@@ -64,6 +69,95 @@ QString NearTip(unsigned options)
     return QStringLiteral("Equal when ") + list;
 }
 
+// What lies between the longest common start and the longest common end of two texts, in each of them,
+// as (start, length); none for a text that only lacks what the other has, or when nothing is common.
+struct DiffSpans
+{
+    std::optional<QPoint> a;
+    std::optional<QPoint> b;
+};
+
+DiffSpans Differing(const QString& a, const QString& b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype start = 0;
+    while (start < shorter && a.at(start) == b.at(start))
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && a.at(a.size() - 1 - end) == b.at(b.size() - 1 - end))
+        ++end;
+    // A character of a pair of surrogates is not cut in two.
+    if (start > 0 && (a.at(start - 1).isHighSurrogate() || (start < a.size() && a.at(start).isLowSurrogate())))
+        --start;
+    if (end > 0 && a.size() - end < a.size() && a.at(a.size() - end).isLowSurrogate())
+        --end;
+    DiffSpans spans;
+    if (start + end == 0)
+        return spans;
+    const auto span = [&](const QString& text) -> std::optional<QPoint> {
+        const qsizetype length = text.size() - start - end;
+        return length > 0 ? std::optional<QPoint>(QPoint(static_cast<int>(start), static_cast<int>(length)))
+                          : std::nullopt;
+    };
+    spans.a = span(a);
+    spans.b = span(b);
+    return spans;
+}
+
+// Draws a cell whose model marks a span of its text: the span in colour and underlined, the rest as the
+// style draws it. A text wider than its cell is drawn elided, as the other cells are, without the mark.
+class DiffCharsDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant spanValue = index.data(ComparePane::kDiffSpanRole);
+        if (!spanValue.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                .adjusted(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1, 0,
+                          -(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1), 0);
+        if (QFontMetrics(opt.font).horizontalAdvance(text) > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // Background, tint, selection and focus as for any cell; the text is drawn below.
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const QPoint span = spanValue.toPoint();
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const QColor textColour =
+            opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        QFont marked = opt.font;
+        marked.setUnderline(true);
+        painter->save();
+        painter->setClipRect(textRect);
+        int x = textRect.left();
+        const auto draw = [&](const QString& part, const QFont& font, const QColor& colour) {
+            painter->setFont(font);
+            painter->setPen(colour);
+            painter->drawText(QRect(x, textRect.top(), textRect.right() - x + 1, textRect.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            x += QFontMetrics(font).horizontalAdvance(part);
+        };
+        draw(text.left(span.x()), opt.font, textColour);
+        draw(text.mid(span.x(), span.y()), marked, opt.state & QStyle::State_Selected ? textColour : kDiffCharsColour);
+        draw(text.mid(span.x() + span.y()), opt.font, textColour);
+        painter->restore();
+    }
+};
+
 struct Row
 {
     QString label;
@@ -72,6 +166,9 @@ struct Row
     // The texts as drawn, on one line.
     QString recordLine;
     QString keptLine;
+    // The characters that differ in each line, when marked.
+    std::optional<QPoint> recordSpan;
+    std::optional<QPoint> keptSpan;
     bool ruled = false;
     bool differs = false;
     // Differs, but the rules, ignoring case, take the two for equal.
@@ -129,6 +226,12 @@ public:
             return QVariant();
         case Qt::ToolTipRole:
             return ToolTip(row, column);
+        case ComparePane::kDiffSpanRole:
+            if (column == ComparePane::kRecordColumn && row.recordSpan)
+                return *row.recordSpan;
+            if (column == ComparePane::kKeptColumn && row.keptSpan)
+                return *row.keptSpan;
+            return QVariant();
         case Qt::FontRole:
             if (row.differs) {
                 QFont bold;
@@ -229,6 +332,14 @@ ComparePane::ComparePane(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
+    lblWhy = new QLabel(this);
+    lblWhy->setObjectName(QStringLiteral("lblWhy"));
+    lblWhy->setWordWrap(true);
+    lblWhy->setContentsMargins(4, 2, 4, 2);
+    lblWhy->setTextFormat(Qt::PlainText);
+    lblWhy->hide();
+    layout->addWidget(lblWhy);
+
     m_model = new CompareModel(this);
     lvCompare = new QTreeView(this);
     lvCompare->setObjectName(QStringLiteral("lvCompare"));
@@ -245,6 +356,7 @@ ComparePane::ComparePane(QWidget* parent) : QWidget(parent)
     lvCompare->setFocusPolicy(Qt::StrongFocus);
     lvCompare->setTabKeyNavigation(false);
     lvCompare->setModel(m_model);
+    lvCompare->setItemDelegate(new DiffCharsDelegate(lvCompare));
 
     QHeaderView* header = lvCompare->header();
     header->setSectionsMovable(false);
@@ -275,8 +387,11 @@ ComparePane::ComparePane(QWidget* parent) : QWidget(parent)
     ShowRecords(RecordKind::Contacts, nullptr, nullptr, AppSettingsData{});
 }
 
-void ComparePane::ShowRecords(RecordKind kind, const void* record, const void* kept, const AppSettingsData& settings)
+void ComparePane::ShowRecords(RecordKind kind, const void* record, const void* kept, const AppSettingsData& settings,
+                              const QString& why)
 {
+    lblWhy->setText(record ? why : QString());
+    lblWhy->setVisible(record && !why.isEmpty());
     if (!record || kept == record)
         kept = nullptr;
     std::vector<Row> rows;
@@ -299,6 +414,11 @@ void ComparePane::ShowRecords(RecordKind kind, const void* record, const void* k
             row.recordLine = OneLine(row.record);
             row.keptLine = OneLine(row.kept);
             row.differs = verdict.differ;
+            if (row.differs && !row.recordLine.isEmpty() && !row.keptLine.isEmpty()) {
+                const DiffSpans spans = Differing(row.recordLine, row.keptLine);
+                row.recordSpan = spans.a;
+                row.keptSpan = spans.b;
+            }
             row.caseOnly = verdict.caseOnly;
             row.nearOptions = verdict.options;
             rows.push_back(std::move(row));

@@ -2,6 +2,8 @@
 
 #include "core/Review.h"
 
+#include <QFont>
+
 #include <algorithm>
 
 namespace {
@@ -43,12 +45,38 @@ DupListModel::DupListModel(const Column* columns, int columnCount, QObject* pare
 {
 }
 
-void DupListModel::Show(ReviewRows* rows)
+QString MatchText(const KindReview& review, std::size_t row)
+{
+    if (review.IsSimilarRow(row))
+        return QStringLiteral("%1 \u2013 %2")
+            .arg(review.ScoreOfRow(row))
+            .arg(QString::fromStdString(review.WhyOfRow(row)));
+    return QString::fromStdString(review.WhyOfRow(row));
+}
+
+QString MatchExplanation(const KindReview& review, std::size_t row)
+{
+    if (review.IsSimilarRow(row))
+        return QStringLiteral("Similar to the record that stays, score %1 (the chance, in percent, that the two are "
+                              "one person): %2. Never ticked for you.")
+            .arg(review.ScoreOfRow(row))
+            .arg(QString::fromStdString(review.WhyOfRow(row)));
+    const std::string why = review.WhyOfRow(row);
+    if (why.empty())
+        return {};
+    return QStringLiteral("Equal under the duplicate rules; %1. It may be another person with the same name, so it "
+                          "is not ticked for you.")
+        .arg(QString::fromStdString(why));
+}
+
+void DupListModel::Show(ReviewRows* rows, const KindReview* review)
 {
     beginResetModel();
     m_records = rows;
+    m_review = rows ? review : nullptr;
     m_filtered = false;
     m_rows.clear();
+    m_matchColumn = AnyMatchText();
     endResetModel();
     if (!m_filter.isEmpty()) {
         const QString filter = m_filter;
@@ -62,8 +90,28 @@ void DupListModel::RecordsChanged(std::initializer_list<int> indexes)
     for (const int index : indexes) {
         const int row = RowOfIndex(index);
         if (row >= 0)
-            emit dataChanged(this->index(row, 0), this->index(row, m_columnCount - 1));
+            emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
     }
+}
+
+void DupListModel::MatchChanged()
+{
+    if (m_matchColumn && rowCount() > 0)
+        emit dataChanged(index(0, m_columnCount), index(rowCount() - 1, m_columnCount));
+}
+
+bool DupListModel::AnyMatchText() const
+{
+    if (!m_review || m_review->ListsAll() || &m_review->Rows() != m_records)
+        return false;
+    if (m_review->SimilarFrom() < m_records->Count())
+        return true;
+    // A copy with something to say starts unticked: only those are asked, so that a large list costs no
+    // more here than its ticks.
+    for (std::size_t row = 0; row < m_records->Count(); ++row)
+        if (!m_records->Ticked(row) && !m_review->WhyOfRow(row).empty())
+            return true;
+    return false;
 }
 
 void DupListModel::SetAllChecked(bool ticked)
@@ -182,7 +230,7 @@ int DupListModel::rowCount(const QModelIndex& parent) const
 
 int DupListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_columnCount;
+    return parent.isValid() ? 0 : m_columnCount + (m_matchColumn ? 1 : 0);
 }
 
 QVariant DupListModel::data(const QModelIndex& index, int role) const
@@ -191,11 +239,27 @@ QVariant DupListModel::data(const QModelIndex& index, int role) const
         return {};
     const std::size_t at = RecordIndex(index.row());
     const int column = index.column();
+    const bool match = column == m_columnCount;
     switch (role) {
     case Qt::DisplayRole: {
+        if (match)
+            return MatchText(*m_review, at);
         const void* record = m_records->Record(at);
         return record ? m_columns[column].text(record) : QString();
     }
+    case Qt::ToolTipRole:
+        if (match) {
+            const QString why = MatchExplanation(*m_review, at);
+            return why.isEmpty() ? QVariant() : QVariant(why);
+        }
+        return {};
+    case Qt::FontRole:
+        if (m_review && m_review->IsSimilarRow(at)) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     case Qt::CheckStateRole:
         if (column == 0)
             return m_records->Ticked(at) ? Qt::Checked : Qt::Unchecked;
@@ -216,10 +280,13 @@ bool DupListModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 QVariant DupListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(m_columns[section].caption);
+        return QString::fromLatin1(section < m_columnCount ? m_columns[section].caption : kMatchCaption);
+    if (role == Qt::ToolTipRole && section == m_columnCount)
+        return QStringLiteral("The score and why of a similar record; what differs in a copy that may be another "
+                              "person");
     return {};
 }
 

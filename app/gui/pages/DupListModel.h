@@ -9,11 +9,17 @@
 #include <string_view>
 #include <vector>
 
+class KindReview;
 class ReviewRows;
 
 // One record list of the review page, as a view of the rows a kind's review lists (Review.h): the records
 // and their ticks live there, and the user's ticks go there. The records belong to the data utilities;
 // the model reads their fields only when a row is drawn, so showing a list costs nothing per record.
+//
+// Shown with its kind's review, a duplicates view whose rows say more than "a copy" gets a last column,
+// "Match": the score and the reason of a similar record, the differing identity of a copy that may be
+// another person; similar records are drawn in italics, so that their groups stand apart from the exact
+// copies above them.
 //
 // A filter can narrow the rows shown to those whose columns contain a text; the records it hides keep
 // their ticks. Rows are what the view shows; "records" are all of them, shown or not.
@@ -36,12 +42,19 @@ public:
     // Read-only: only the ticks change.
     DupListModel(const Column* columns, int columnCount, QObject* parent = nullptr);
 
+    static constexpr const char* kMatchCaption = "Match";
+    static constexpr int kMatchWidth = 200;
+
     // Shows these rows from now on (null: none), after they were listed anew. The filter stays and applies
-    // to them.
-    void Show(ReviewRows* rows);
+    // to them. With `review`, the review that listed them, the Match column is there when a row of the
+    // duplicates view has something to say in it; whether it is, is decided here.
+    void Show(ReviewRows* rows, const KindReview* review = nullptr);
     void Clear() { Show(nullptr); }
     // The records of these rows (their places in the list, whatever the filter) changed, ticks or records.
     void RecordsChanged(std::initializer_list<int> indexes);
+    // The record that stays in a group changed: every row's Match text may read differently.
+    void MatchChanged();
+    bool HasMatchColumn() const { return m_matchColumn; }
     // Ticks or unticks every row shown.
     void SetAllChecked(bool ticked);
     bool SetChecked(int row, bool ticked);
@@ -62,7 +75,7 @@ public:
     int RecordCount() const;
     void* Record(int index) const;
     bool IsRecordChecked(int index) const;
-    int ColumnWidth(int column) const { return m_columns[column].width; }
+    int ColumnWidth(int column) const { return column < m_columnCount ? m_columns[column].width : kMatchWidth; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -77,11 +90,21 @@ private:
         return m_filtered ? m_rows[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
     }
     bool Matches(const void* record, const QByteArray& needle) const;
+    // Whether a row of the duplicates view has a score or a reason to show.
+    bool AnyMatchText() const;
 
     const Column* m_columns;
     int m_columnCount;
     ReviewRows* m_records = nullptr;
+    const KindReview* m_review = nullptr;
+    bool m_matchColumn = false;
     QString m_filter;
     bool m_filtered = false;
     std::vector<std::uint32_t> m_rows; // the record indexes shown, ascending, while filtered
 };
+
+// What the Match column says of a row of `review` (its place in the review's list): "93 – first name
+// close, birthday equal" for a similar record, "differs: birthday" for a copy that may be another person,
+// nothing for a plain copy; and the same said in full, for its tool tip and the comparison pane.
+QString MatchText(const KindReview& review, std::size_t row);
+QString MatchExplanation(const KindReview& review, std::size_t row);

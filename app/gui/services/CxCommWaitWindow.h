@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
+class QPushButton;
+
 // The "please wait" window behind WaitWindow.h. It lives on the GUI thread only; the free functions
 // reach it from any thread through the lock-guarded state in WaitWindow.cpp.
 class CxCommWaitWindow : public QWidget
@@ -16,8 +20,9 @@ public:
     static constexpr int kHeight = 150;
     static constexpr int kTickMs = 100;
 
-    // `session` is the start this window belongs to; `owner` gets the front back when the wait ends.
-    CxCommWaitWindow(unsigned session, QWidget* owner);
+    // `session` is the start this window belongs to; `owner` gets the front back when the wait ends. With
+    // `cancel` the window is taller and has a Cancel button, which Esc presses too.
+    CxCommWaitWindow(unsigned session, QWidget* owner, std::function<void()> cancel = {});
     ~CxCommWaitWindow() override;
 
     unsigned session() const { return m_session; }
@@ -32,6 +37,8 @@ public:
     int blockSlots() const;
     int blockCount() const;
     void stopTicking() { m_timer.stop(); }
+    // The Cancel button; null for work that cannot stop short.
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 public slots:
     // One step of the 100 ms timer: progress line, elapsed time, blocks, repaint. Public so tests
@@ -43,8 +50,12 @@ protected:
     // The wait ends when its work does: a close asked for by the user (Alt+F4, a window manager's close
     // button) is refused.
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Asks the work to stop, once; the window stays up until the work has ended.
+    void RequestCancel();
+
     unsigned m_session;
     QPointer<QWidget> m_owner;
     QTimer m_timer;
@@ -52,6 +63,8 @@ private:
     QFont m_normalFont;
     quint32 m_tickCount = 0;
     quint32 m_elapsed = 0;
+    std::function<void()> m_cancel;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 // GUI thread only: the wait window that is up, or null.

@@ -1,6 +1,9 @@
 #include "gui/services/Dupoption.h"
 
 #include "gui/services/HeaderBand.h"
+#include "gui/services/ScoreHistogram.h"
+
+#include "core/Similar.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,8 +11,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -93,6 +98,14 @@ constexpr MatchBoxInfo kMatchBoxes[] = {
      &AppSettingsData::MatchEmail},
 };
 
+const char* const kFindSimilarTip =
+    "After the exact duplicates, look for contacts that are most likely one person although the rules see "
+    "them differ: a typo, a nickname, swapped names, a missing field. They are listed below the exact "
+    "duplicates with their score and why, and never ticked for you: tick the ones that should go.";
+const char* const kScoreText =
+    "A pair's score is the probability, in percent, that its two contacts are one person, as learnt from "
+    "your own records. Pairs from this score up are listed below the exact duplicates.";
+
 QLabel* MakeText(const char* text, QWidget* parent)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
@@ -169,6 +182,43 @@ TfmDupOption::TfmDupOption(QWidget* owner, const AppSettingsData& settings) : QD
 
     for (auto* grid : grids)
         grid->setRowStretch(grid->rowCount(), 1);
+
+    auto* similarTab = new QWidget(pMain);
+    similarTab->setObjectName(QStringLiteral("tSimilar"));
+    auto* similar = new QVBoxLayout(similarTab);
+    similar->setContentsMargins(16, 12, 16, 10);
+    similar->setSpacing(6);
+    // F and S are no other box's or button's mnemonic.
+    cbFindSimilar = new QCheckBox(QStringLiteral("&Find similar contacts"), similarTab);
+    cbFindSimilar->setObjectName(QStringLiteral("cbFindSimilar"));
+    cbFindSimilar->setToolTip(QString::fromLatin1(kFindSimilarTip));
+    m_flagBoxes.push_back({cbFindSimilar, &AppSettingsData::FindSimilar});
+    similar->addWidget(cbFindSimilar);
+    // The threshold, its label and its unit are switched on and off together.
+    pThreshold = new QWidget(similarTab);
+    auto* thresholdRow = new QHBoxLayout(pThreshold);
+    thresholdRow->setContentsMargins(0, 0, 0, 0);
+    auto* lblThreshold = new QLabel(QStringLiteral("&Score from"), pThreshold);
+    lblThreshold->setObjectName(QStringLiteral("lblThreshold"));
+    seThreshold = new QSpinBox(pThreshold);
+    seThreshold->setObjectName(QStringLiteral("seThreshold"));
+    seThreshold->setRange(1, 100);
+    seThreshold->setValue(kDefaultSimilarThreshold);
+    seThreshold->setToolTip(QStringLiteral("Similar pairs scoring this or more are listed (1 to 100)."));
+    lblThreshold->setBuddy(seThreshold);
+    thresholdRow->addWidget(lblThreshold);
+    thresholdRow->addWidget(seThreshold);
+    thresholdRow->addWidget(new QLabel(QStringLiteral("up"), pThreshold));
+    thresholdRow->addStretch(1);
+    similar->addWidget(pThreshold);
+    similar->addWidget(MakeText(kScoreText, similarTab));
+    pScores = new ScoreHistogram(similarTab);
+    similar->addWidget(pScores, 1);
+    lblScores = new QLabel(similarTab);
+    lblScores->setObjectName(QStringLiteral("lblScores"));
+    similar->addWidget(lblScores);
+    pMain->addTab(similarTab, QStringLiteral("Similar"));
+
     body->addWidget(pMain, 1);
     layout->addLayout(body, 1);
 
@@ -186,6 +236,10 @@ TfmDupOption::TfmDupOption(QWidget* owner, const AppSettingsData& settings) : QD
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
+    connect(cbFindSimilar, &QCheckBox::toggled, this, &TfmDupOption::UpdateSimilar);
+    connect(seThreshold, &QSpinBox::valueChanged, this, &TfmDupOption::UpdateSimilar);
+    UpdateSimilar();
+
     connect(btnOK, &QPushButton::clicked, this, &TfmDupOption::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -201,7 +255,38 @@ bool TfmDupOption::Exchange(bool save)
         else
             item.box->setChecked(m_settings.*item.flag);
     }
+    // The box shows a stored value out of range as the pass reads it; only a change is written back.
+    const int stored = similar::ClampThreshold(m_settings.SimilarThreshold);
+    if (!save)
+        seThreshold->setValue(stored);
+    else if (seThreshold->value() != stored)
+        m_settings.SimilarThreshold = seThreshold->value();
+    UpdateSimilar();
     return true;
+}
+
+void TfmDupOption::SetSimilarScores(const std::array<std::uint64_t, 101>& pairs)
+{
+    pScores->SetCounts(pairs);
+    UpdateSimilar();
+}
+
+void TfmDupOption::UpdateSimilar()
+{
+    pThreshold->setEnabled(cbFindSimilar->isChecked());
+    const int threshold = seThreshold->value();
+    pScores->SetThreshold(threshold);
+    if (!pScores->HasPairs()) {
+        lblScores->clear();
+        return;
+    }
+    const QLocale english(QLocale::English);
+    const std::uint64_t listed = pScores->PairsFrom(threshold);
+    lblScores->setText(QStringLiteral("%1 %2 from %3 up, of %4 compared")
+                           .arg(english.toString(static_cast<qulonglong>(listed)),
+                                listed == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
+                           .arg(threshold)
+                           .arg(english.toString(static_cast<qulonglong>(pScores->TotalPairs()))));
 }
 
 void TfmDupOption::btnOKClick()

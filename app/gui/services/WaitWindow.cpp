@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QThread>
 
 #include <cstdio>
@@ -22,6 +24,10 @@ constexpr std::size_t kMessageLength = 1023;
 constexpr std::size_t kPathLength = 259;
 const QColor kBlockColour(0, 128, 192);
 const QColor kBorderColour(96, 96, 96);
+// Below the blocks, for work that can stop short.
+constexpr int kCancelTop = 124;
+constexpr int kCancelWidth = 96;
+constexpr int kCancelBottomMargin = 14;
 
 // Everything the callers' threads and the GUI thread share. A "session" runs from a start to the end
 // of its window (or to its stop, when the window never came up); only the latest one counts.
@@ -65,7 +71,7 @@ void BringToFront(QWidget* owner)
 }
 
 // GUI thread.
-void CreateWindow(unsigned session, QWidget* owner)
+void CreateWindow(unsigned session, QWidget* owner, std::function<void()> cancel)
 {
     SharedState& state = State();
     {
@@ -79,7 +85,8 @@ void CreateWindow(unsigned session, QWidget* owner)
         }
     }
 
-    auto* window = new CxCommWaitWindow(session, owner);
+    const bool cancellable = static_cast<bool>(cancel);
+    auto* window = new CxCommWaitWindow(session, owner, std::move(cancel));
     CxCommWaitWindow* previous = nullptr;
     bool stopped = false;
     {
@@ -100,6 +107,9 @@ void CreateWindow(unsigned session, QWidget* owner)
         return;
     }
     window->show();
+    // Esc reaches the Cancel button only in the active window.
+    if (cancellable)
+        window->activateWindow();
 }
 
 // GUI thread.
@@ -125,13 +135,25 @@ void FinishWindow(unsigned session)
 
 } // namespace
 
-CxCommWaitWindow::CxCommWaitWindow(unsigned session, QWidget* owner)
-    : QWidget(owner ? owner->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint), m_session(session), m_owner(owner)
+CxCommWaitWindow::CxCommWaitWindow(unsigned session, QWidget* owner, std::function<void()> cancel)
+    : QWidget(owner ? owner->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint), m_session(session),
+      m_owner(owner), m_cancel(std::move(cancel))
 {
     setObjectName("CxCommWaitWindow");
     setWindowTitle("Velloran");
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(kWidth, kHeight);
+    if (m_cancel) {
+        m_cancelButton = new QPushButton("Cancel", this);
+        m_cancelButton->setObjectName("btnCancel");
+        const int buttonHeight = m_cancelButton->sizeHint().height();
+        // The border takes one pixel on each side.
+        m_cancelButton->setGeometry(kWidth - 1 - 20 - kCancelWidth, kCancelTop, kCancelWidth, buttonHeight);
+        m_cancelButton->setFocus();
+        connect(m_cancelButton, &QPushButton::clicked, this, &CxCommWaitWindow::RequestCancel);
+        setFixedSize(kWidth, kCancelTop + buttonHeight + kCancelBottomMargin);
+    } else {
+        setFixedSize(kWidth, kHeight);
+    }
 
     CentreOnScreen(this, owner);
 
@@ -236,6 +258,25 @@ void CxCommWaitWindow::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+void CxCommWaitWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (m_cancelButton && event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        RequestCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CxCommWaitWindow::RequestCancel()
+{
+    if (!m_cancelButton || !m_cancelButton->isEnabled())
+        return;
+    // The work stops at its next look; until then the button says that the request was heard.
+    m_cancelButton->setEnabled(false);
+    m_cancelButton->setText("Stopping...");
+    m_cancel();
+}
+
 CxCommWaitWindow* CurrentWaitWindow()
 {
     SharedState& state = State();
@@ -243,7 +284,7 @@ CxCommWaitWindow* CurrentWaitWindow()
     return state.window;
 }
 
-bool StartWaitWindow(QWidget* owner)
+bool StartWaitWindow(QWidget* owner, std::function<void()> cancel)
 {
     if (!qApp)
         return false;
@@ -259,7 +300,8 @@ bool StartWaitWindow(QWidget* owner)
         state.message.clear();
         state.progressFile.clear();
     }
-    RunOnGuiThread([session, owner] { CreateWindow(session, owner); });
+    RunOnGuiThread(
+        [session, owner, cancel = std::move(cancel)]() mutable { CreateWindow(session, owner, std::move(cancel)); });
     return true;
 }
 

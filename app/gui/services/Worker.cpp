@@ -1,5 +1,6 @@
 #include "Worker.h"
 
+#include "CxCommWaitWindow.h"
 #include "WaitWindow.h"
 
 #include "core/WorkProgress.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -21,17 +23,17 @@ namespace {
 // While work runs the wizard must not act on a click or a key: a click made during a long load would
 // act on the page the load leaves behind. While installed, input is dropped, except input for a modal
 // dialog (a message box raised meanwhile, an error box): that one must be answerable, or the program
-// would wait for it forever.
+// would wait for it forever; and input for the wait window, whose Cancel button stops work that can stop.
 class InputDropper : public QObject
 {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        return event->isInputEvent() && !ForModalDialog(receiver);
+        return event->isInputEvent() && !ForModalWindow(receiver);
     }
 
 private:
-    static bool ForModalDialog(QObject* receiver)
+    static bool ForModalWindow(QObject* receiver)
     {
         QWidget* widget = qobject_cast<QWidget*>(receiver);
         if (!widget) {
@@ -44,6 +46,8 @@ private:
         }
         if (!widget)
             return false;
+        if (qobject_cast<const CxCommWaitWindow*>(widget->window()))
+            return true;
         const auto* dialog = qobject_cast<const QDialog*>(widget->window());
         return dialog && dialog->isModal();
     }
@@ -114,14 +118,20 @@ WorkJob::~WorkJob()
     }
 }
 
-bool WorkJob::Start(QWidget* owner, Work work)
+bool WorkJob::Start(QWidget* owner, Work work, Stoppable stoppable)
 {
     if (m_running)
         return false;
     m_cancel = false;
     m_running = true;
     QCoreApplication::instance()->installEventFilter(m_inputDropper.get());
-    StartWaitWindow(owner);
+    std::function<void()> cancel;
+    if (stoppable == Stoppable::Yes)
+        cancel = [job = QPointer<WorkJob>(this)] {
+            if (job)
+                job->Cancel();
+        };
+    StartWaitWindow(owner, std::move(cancel));
     m_thread = std::make_unique<Thread>(this, std::move(work));
     m_thread->start();
     return true;

@@ -17,14 +17,22 @@ class WorkProgress;
 // back by signal on the GUI thread, in order; whoever started the job goes on from `finished`.
 //
 // Cancel asks the work to stop through its WorkProgress (CancelRequested); the work decides where it can
-// stop short, and the job still ends with `finished`. The session's load and deletion never stop short: a
-// deletion stopped half-way would leave records whose fate nobody knows, and no window offers to cancel
-// them (the wait window has no button and refuses to close; closing the main window waits for the work).
+// stop short, and the job still ends with `finished`. Only a job started as Stoppable::Yes offers the user
+// to cancel (a Cancel button on the wait window, and Esc): the similar-records pass, which leaves nothing
+// half done. The session's load and deletion never stop short: a deletion stopped half-way would leave
+// records whose fate nobody knows, so their wait window has no button and refuses to close (closing the
+// main window waits for the work).
 class WorkJob : public QObject
 {
     Q_OBJECT
 public:
     using Work = std::function<void(WorkProgress&)>;
+    // Whether the user may cancel the work from the wait window.
+    enum class Stoppable
+    {
+        No,
+        Yes
+    };
 
     explicit WorkJob(QObject* parent = nullptr);
     // Waits for a work still running: its thread may not outlive the job.
@@ -33,7 +41,7 @@ public:
     // GUI thread. Starts `work` on the worker thread under the wait window over `owner`, which shows the
     // texts and follows the progress files the work names; `owner` must outlive the run. False, with
     // nothing started, while a run is under way.
-    bool Start(QWidget* owner, Work work);
+    bool Start(QWidget* owner, Work work, Stoppable stoppable = Stoppable::No);
     // From the start until `finished` is emitted.
     bool IsRunning() const { return m_running.load(); }
     // Any thread. Asks the running work to stop where it can; nothing while none runs.

@@ -175,6 +175,8 @@ void TfmMain::CreatePages()
     connect(m_pClean, &TfmACTClean::backRequested, this, [this] { SetPage(0); });
     connect(m_pClean, &TfmACTClean::workStarted, this, &TfmMain::BeginWork);
     connect(m_pClean, &TfmACTClean::workEnded, this, &TfmMain::EndWork);
+    connect(m_pData, &TfmACTData::workStarted, this, &TfmMain::BeginWork);
+    connect(m_pData, &TfmACTData::workEnded, this, &TfmMain::EndWork);
     connect(m_pSource, &TfmACTSource::nextRequested, this, &TfmMain::btnNextClick);
     // A load is work from its start to its end, however it was started.
     connect(m_pSource, &TfmACTSource::loadStarted, this, [this] {
