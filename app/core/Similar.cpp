@@ -336,6 +336,10 @@ std::uint64_t NameKey(const Features& f, std::uint32_t record)
     return key;
 }
 
+// A suspect scoring under this against the record that stays in its exact group is more likely another
+// person than not: it leaves the group. Over it, it stays there, unticked, whatever the threshold.
+constexpr int kAnotherPersonBelow = 50;
+
 // Blocks larger than this pair each record with its neighbours in name order only.
 constexpr std::size_t kBlockCap = 16;
 // How many neighbours in name order a record is paired with, in an oversized block and over all records.
@@ -741,7 +745,7 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::s
             continue;
         const Pattern p = Compare(features, suspect.copy, suspect.kept);
         oddsOf[p] = static_cast<float>(weights.Log2Odds(p));
-        if (score(suspect.kept, p) >= threshold)
+        if (score(suspect.kept, p) >= std::min(threshold, kAnotherPersonBelow))
             part[suspect.copy] = Part::StaysOnly;
         else
             result.released.push_back(suspect.copy);

@@ -17,8 +17,9 @@
 //      threshold against the record that stays, not only through another record.
 // Exact copies take no part: their group stands for them. A copy that may be another person with the same
 // name (see Identity.h) is a suspect: scored against the record that stays in its exact group, it stays
-// there when it reaches the threshold (and may then only stay in a similar group, never be listed in
-// one); below it, it is released from the exact group as another person, free to be listed as any record.
+// there unless it is more likely another person than not (under 50, or under the threshold when that is
+// lower), and may then only stay in a similar group, never be listed in one; otherwise it is released
+// from the exact group as another person, free to be listed as any record.
 
 #include <array>
 #include <cstddef>
@@ -85,7 +86,7 @@ struct Result
     // Compared pairs by score, 0 to 100: what a threshold would keep.
     std::array<std::uint64_t, 101> histogram{};
     std::size_t comparedPairs = 0;
-    // The suspects that scored below the threshold against their exact group's record, in load order.
+    // The suspects taken for another person than their exact group's record, in load order.
     std::vector<std::uint32_t> released;
     bool cancelled = false;
 };

@@ -391,3 +391,36 @@ TEST_F(ReviewSimilarTest, SimilarGroupsComeLastUntickedAndThePlanKeepsTheirFirst
 }
 
 } // namespace
+
+namespace {
+
+// With the rules comparing names only, another person of the same name is an exact copy; the similar
+// pass takes it out of the group, and the copies of its own person are listed under it.
+TEST_F(ReviewSimilarTest, AnotherPersonOfTheSameNameLeavesTheExactGroupWithItsOwnCopies)
+{
+    settings.AddrEmail = false;
+    for (int n = 0; n < 300; ++n)
+        Load(Crowd(n), testutil::keep("p" + std::to_string(n)));
+    Person other = Crowd(800);
+    other.first = Crowd(9).first;
+    other.last = Crowd(9).last;
+    Load(other, "other");
+    Person otherAgain = other;
+    otherAgain.street.replace(otherAgain.street.find("Road"), 4, "Rd");
+    otherAgain.phone.clear();
+    Load(otherAgain, "other-again");
+
+    ASSERT_TRUE(Contacts().Regroup(settings));
+    Contacts().ListDuplicates();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"other p9 exact unticked differs: birthday, e-mail, phone, home address",
+                                                "other-again p9 exact unticked differs: birthday, e-mail, home address"}))
+        << "without the pass both are listed, unticked";
+    EXPECT_EQ(Contacts().DuplicateCount(), 2u);
+
+    ASSERT_TRUE(Contacts().FindSimilar(95, nullptr));
+    Contacts().ListDuplicates();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"other-again other similar unticked"}));
+    EXPECT_EQ(Contacts().DuplicateCount(), 0u) << "neither is a copy of p9 any more";
+}
+
+} // namespace

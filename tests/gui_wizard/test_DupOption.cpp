@@ -372,8 +372,8 @@ TEST_F(DupOptionTest, SimilarTabBindsTheSwitchAndTheThreshold)
     const Case cases[] = {
         {"off, switched on, threshold typed", false, 80, 80, true, 65, true, 65},
         {"on, switched off", true, 90, 90, true, 0, false, 90},
-        {"out of range, untouched", true, 0, 80, false, 0, true, 0},
-        {"out of range, typed", true, 250, 80, false, 75, true, 75},
+        {"out of range, untouched", true, 0, kDefaultSimilarThreshold, false, 0, true, 0},
+        {"out of range, typed", true, 250, kDefaultSimilarThreshold, false, 75, true, 75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

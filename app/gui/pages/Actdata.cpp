@@ -415,14 +415,14 @@ void TfmACTData::StartSimilarPass()
         return;
     }
     m_similarThreshold = similar::ClampThreshold(AppSettings.SimilarThreshold);
-    m_similarFound = false;
+    m_similarFindings = SimilarFindings();
     ShowSimilarState(QStringLiteral("Looking for similar contacts..."));
     emit workStarted();
     // The pass takes seconds on large databases: off the GUI thread, and the user may stop it.
     const bool started = m_similar.Start(
         parentWidget(),
         [this, &contacts, threshold = m_similarThreshold](WorkProgress& progress) {
-            m_similarFound = contacts.FindSimilar(threshold, &progress);
+            m_similarFindings = contacts.SimilarPass(threshold, &progress);
         },
         WorkJob::Stoppable::Yes);
     if (!started) {
@@ -437,6 +437,8 @@ void TfmACTData::SimilarPassEnded(std::exception_ptr error)
     KindControls& controls = m_kinds[kAddr];
     const int current = controls.model->IndexAt(controls.list->currentIndex().row());
     try {
+        const bool found = !error && m_pReview->Kind(kAddr).TakeSimilar(m_similarFindings);
+        m_similarFindings = SimilarFindings();
         FillKindList(kAddr, true);
         const int row = controls.model->RowOfIndex(current);
         if (row >= 0)
@@ -445,7 +447,7 @@ void TfmACTData::SimilarPassEnded(std::exception_ptr error)
             MakeFirstRowCurrent(kAddr);
         const KindReview& contacts = m_pReview->Kind(kAddr);
         const std::size_t similar = contacts.Rows().Count() - contacts.SimilarFrom();
-        if (error || !m_similarFound)
+        if (error || !found)
             ShowSimilarState(error ? QStringLiteral("The search for similar contacts failed: exact duplicates only.")
                                    : QStringLiteral("Search for similar contacts cancelled: exact duplicates only."));
         else if (similar == 0)

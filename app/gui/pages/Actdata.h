@@ -3,6 +3,7 @@
 #include "gui/services/Worker.h"
 
 #include "core/RecordKinds.h"
+#include "core/Review.h"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 
 class ComparePane;
 class DupListModel;
-class Review;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -142,7 +142,9 @@ private:
     QLabel* lblSimilar = nullptr;
     DataKind m_filteredKind = kAddr;
     int m_similarThreshold = 0;  // of the pass under way or last run
-    bool m_similarFound = false; // set by the pass on the worker, read once it has ended
+    // What the pass on the worker found: it reads the review only, and the review takes it in once the
+    // pass has ended, on this thread, while nothing paints it.
+    SimilarFindings m_similarFindings;
 
     // Last, so that it goes first: a pass still running reads the review.
     WorkJob m_similar;
