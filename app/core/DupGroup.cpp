@@ -10,19 +10,25 @@
 
 namespace {
 
-template <class Record>
-const RuleTable& rulesOf();
-template <>
-const RuleTable& rulesOf<ContactRecord>() { return ContactRules(); }
-template <>
-const RuleTable& rulesOf<CalendarRecord>() { return EventRules(); }
-template <>
-const RuleTable& rulesOf<TaskRecord>() { return TaskRules(); }
-template <>
-const RuleTable& rulesOf<NoteRecord>() { return NoteRules(); }
+template <class Record> const RuleTable& rulesOf();
+template <> const RuleTable& rulesOf<ContactRecord>()
+{
+    return ContactRules();
+}
+template <> const RuleTable& rulesOf<CalendarRecord>()
+{
+    return EventRules();
+}
+template <> const RuleTable& rulesOf<TaskRecord>()
+{
+    return TaskRules();
+}
+template <> const RuleTable& rulesOf<NoteRecord>()
+{
+    return NoteRules();
+}
 
-template <class Record>
-Record* reach(CommEntry<Record>* entry)
+template <class Record> Record* reach(CommEntry<Record>* entry)
 {
     if (!entry || !entry->pPayload)
         return nullptr;
@@ -66,34 +72,30 @@ private:
 
 struct Group
 {
-    std::uint32_t first;     // index of the record that stays
-    std::uint32_t sameHash;  // next group whose first record has the same hash
-    std::uint32_t headDup;   // first later member, kNone when none
+    std::uint32_t first;    // index of the record that stays
+    std::uint32_t sameHash; // next group whose first record has the same hash
+    std::uint32_t headDup;  // first later member, kNone when none
     std::uint32_t tailDup;
 };
 
 } // namespace
 
-template <class Record>
-bool RecordsMatch(const Record* a, const Record* b, const AppSettingsData& settings)
+template <class Record> bool RecordsMatch(const Record* a, const Record* b, const AppSettingsData& settings)
 {
     return RecordsEqual(rulesOf<Record>(), a, b, settings);
 }
 
-template <class Record>
-Record* FirstRecord(CommEntryMgr<CommEntry<Record>>* manager)
+template <class Record> Record* FirstRecord(CommEntryMgr<CommEntry<Record>>* manager)
 {
     return manager ? reach(manager->GetFirstEntry()) : nullptr;
 }
 
-template <class Record>
-Record* NextRecord(CommEntryMgr<CommEntry<Record>>* manager)
+template <class Record> Record* NextRecord(CommEntryMgr<CommEntry<Record>>* manager)
 {
     return manager ? reach(manager->GetNextEntry()) : nullptr;
 }
 
-template <class Record>
-void SeekRecord(CommEntryMgr<CommEntry<Record>>* manager, Record* record)
+template <class Record> void SeekRecord(CommEntryMgr<CommEntry<Record>>* manager, Record* record)
 {
     if (manager && record && record->pCursorEntry)
         manager->SetCurrentEntry(record->pCursorEntry);
@@ -269,7 +271,8 @@ void DupGroups::Remove(const std::vector<const void*>& records)
     for (std::size_t g = 0; g < GroupCount(); ++g) {
         const std::size_t begin = members.size();
         for (std::uint32_t m = m_starts[g]; m < m_starts[g + 1]; ++m)
-            if (m == m_starts[g] || !std::binary_search(going.begin(), going.end(), m_members[m], std::less<const void*>()))
+            if (m == m_starts[g] ||
+                !std::binary_search(going.begin(), going.end(), m_members[m], std::less<const void*>()))
                 members.push_back(m_members[m]);
         if (members.size() - begin < 2)
             members.resize(begin);
@@ -292,9 +295,10 @@ void DupGroups::IndexMembers()
 
 const std::uint32_t* DupGroups::FindGroup(const void* record) const
 {
-    const auto at = std::lower_bound(
-        m_groupOf.begin(), m_groupOf.end(), record,
-        [](const std::pair<const void*, std::uint32_t>& entry, const void* r) { return std::less<const void*>()(entry.first, r); });
+    const auto at = std::lower_bound(m_groupOf.begin(), m_groupOf.end(), record,
+                                     [](const std::pair<const void*, std::uint32_t>& entry, const void* r) {
+                                         return std::less<const void*>()(entry.first, r);
+                                     });
     return at != m_groupOf.end() && at->first == record ? &at->second : nullptr;
 }
 

@@ -21,12 +21,9 @@ struct AppSettingsData;
 
 // Record access through the manager. A walk ends at the first entry without a record. Each record
 // reached remembers its entry in pCursorEntry, so SeekRecord can put the cursor back on it.
-template <class Record>
-Record* FirstRecord(CommEntryMgr<CommEntry<Record>>* manager);
-template <class Record>
-Record* NextRecord(CommEntryMgr<CommEntry<Record>>* manager);
-template <class Record>
-void SeekRecord(CommEntryMgr<CommEntry<Record>>* manager, Record* record);
+template <class Record> Record* FirstRecord(CommEntryMgr<CommEntry<Record>>* manager);
+template <class Record> Record* NextRecord(CommEntryMgr<CommEntry<Record>>* manager);
+template <class Record> void SeekRecord(CommEntryMgr<CommEntry<Record>>* manager, Record* record);
 
 // Regroups the kind in time linear in the number of records. False when the manager or list is missing.
 // When `kept` is given it receives, for each listed duplicate in list order, the record that stays (the
@@ -46,8 +43,7 @@ template <class Record>
 bool FindDuplicatesPairwise(CommEntryMgr<CommEntry<Record>>* manager, CxList* dupList, const AppSettingsData& settings);
 
 // The kind's predicate.
-template <class Record>
-bool RecordsMatch(const Record* a, const Record* b, const AppSettingsData& settings);
+template <class Record> bool RecordsMatch(const Record* a, const Record* b, const AppSettingsData& settings);
 
 // The groups of the last grouping pass, rebuilt from the deletion list and the records that stay (the
 // `kept` of FindDuplicates, one per listed duplicate in list order): each group is the record that stays

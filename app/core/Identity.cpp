@@ -82,7 +82,8 @@ std::string Differences(const ContactRecord& a, const ContactRecord& b, const Ap
     }
     if (!s.AddrPhone) {
         d.Add("phone", [&] {
-            for (const auto field : {&ContactRecord::BusinessPhone, &ContactRecord::HomePhone, &ContactRecord::MobilePhone})
+            for (const auto field :
+                 {&ContactRecord::BusinessPhone, &ContactRecord::HomePhone, &ContactRecord::MobilePhone})
                 if (FilledAndDifferent({a.*field}, {b.*field}, TextUse::Digits))
                     return true;
             return false;
@@ -98,7 +99,6 @@ std::string Differences(const ContactRecord& a, const ContactRecord& b, const Ap
         d.Texts("company", a.Company, b.Company);
     return std::move(d).Text();
 }
-
 
 std::string Differences(const CalendarRecord& a, const CalendarRecord& b, const AppSettingsData& s)
 {

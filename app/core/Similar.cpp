@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -18,7 +18,7 @@ namespace similar {
 
 namespace {
 
-constexpr const char* kFieldWords[kFieldCount] = {"first name", "last name", "birthday", "e-mail", "phone",
+constexpr const char* kFieldWords[kFieldCount] = {"first name", "last name", "birthday",    "e-mail", "phone",
                                                   "street",     "city",      "postal code", "company"};
 
 constexpr std::size_t kPatternCount = std::size_t{1} << (2 * kFieldCount);
@@ -173,7 +173,8 @@ private:
             if (out.size() == line2 + 1 || line2 == from)
                 out.erase(line2, 1);
         });
-        Text(kCity, [&](std::string& out) { AppendNormalized(home ? r.HomeCity : r.BusinessCity, TextUse::Name, out); });
+        Text(kCity,
+             [&](std::string& out) { AppendNormalized(home ? r.HomeCity : r.BusinessCity, TextUse::Name, out); });
         Text(kPostal, [&](std::string& out) {
             const std::size_t from = out.size();
             AppendNormalized(home ? r.HomePostal : r.BusinessPostal, TextUse::Name, out);
@@ -440,7 +441,10 @@ struct Weights
         }
         return sum;
     }
-    static double ProbabilityOf(double odds) { return odds > 60 ? 1.0 : odds < -60 ? 0.0 : 1.0 / (1.0 + std::exp2(-odds)); }
+    static double ProbabilityOf(double odds)
+    {
+        return odds > 60 ? 1.0 : odds < -60 ? 0.0 : 1.0 / (1.0 + std::exp2(-odds));
+    }
     static int ScoreOf(double odds) { return static_cast<int>(std::floor(ProbabilityOf(odds) * 100.0 + 1e-9)); }
     double Probability(Pattern p) const { return ProbabilityOf(Log2Odds(p)); }
 };
@@ -496,7 +500,7 @@ std::vector<std::uint32_t> ValueCounts(const Features& f, const std::vector<std:
                 values.emplace_back(f.Birthday(i), i);
             continue;
         }
-        const TextColumn column = field == FirstName ? kFirst
+        const TextColumn column = field == FirstName  ? kFirst
                                   : field == LastName ? kLast
                                   : field == Email    ? kEmail
                                   : field == Street   ? kStreet
@@ -679,8 +683,8 @@ Result FindSimilarContacts(std::span<const ContactRecord* const> records, std::s
                 stop = true;
             if (stop)
                 return;
-            const Pattern p = Compare(features, static_cast<std::uint32_t>(pairs[i] >> 32),
-                                      static_cast<std::uint32_t>(pairs[i]));
+            const Pattern p =
+                Compare(features, static_cast<std::uint32_t>(pairs[i] >> 32), static_cast<std::uint32_t>(pairs[i]));
             patterns[i] = p;
             ++counts[p];
         }

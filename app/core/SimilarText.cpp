@@ -31,7 +31,11 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length <= 1 || at + length > text.size()) {
         ++at;
         return lead;
@@ -77,10 +81,10 @@ std::size_t Utf8Of(char32_t c, char (&out)[4])
 const char* LatinBase(char32_t c)
 {
     static const char* const kLatin1[64] = {
-        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o", "o", "o", " ", "o", "u", "u", "u", "u", "y", "th", "ss",
-        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o", "o", "o", " ", "o", "u", "u", "u", "u", "y", "th", "y",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  " ", "o", "u", "u", "u", "u", "y", "th", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  " ", "o", "u", "u", "u", "u", "y", "th", "y",
     };
     if (c >= 0xC0 && c <= 0xFF)
         return kLatin1[c - 0xC0];
@@ -91,10 +95,10 @@ const char* LatinBase(char32_t c)
         const char* base;
     };
     static const Run kExtendedA[] = {
-        {0x105, "a"}, {0x10D, "c"}, {0x111, "d"}, {0x11B, "e"}, {0x123, "g"}, {0x127, "h"},  {0x131, "i"},
-        {0x133, "ij"}, {0x135, "j"}, {0x138, "k"}, {0x142, "l"}, {0x14B, "n"}, {0x151, "o"}, {0x153, "oe"},
-        {0x159, "r"}, {0x161, "s"}, {0x167, "t"}, {0x173, "u"}, {0x175, "w"}, {0x178, "y"},  {0x17E, "z"},
-        {0x17F, "s"},
+        {0x105, "a"}, {0x10D, "c"},  {0x111, "d"}, {0x11B, "e"}, {0x123, "g"}, {0x127, "h"},
+        {0x131, "i"}, {0x133, "ij"}, {0x135, "j"}, {0x138, "k"}, {0x142, "l"}, {0x14B, "n"},
+        {0x151, "o"}, {0x153, "oe"}, {0x159, "r"}, {0x161, "s"}, {0x167, "t"}, {0x173, "u"},
+        {0x175, "w"}, {0x178, "y"},  {0x17E, "z"}, {0x17F, "s"},
     };
     if (c >= 0x100 && c <= 0x17F)
         for (const Run& run : kExtendedA)
@@ -122,12 +126,12 @@ bool IsSeparator(char32_t c)
 const std::unordered_map<std::string_view, std::string_view>& StreetWords()
 {
     static const std::unordered_map<std::string_view, std::string_view> words = {
-        {"street", "st"},    {"str", "st"},       {"avenue", "ave"},   {"av", "ave"},      {"road", "rd"},
-        {"drive", "dr"},     {"lane", "ln"},      {"boulevard", "blvd"}, {"court", "ct"},  {"place", "pl"},
-        {"crescent", "cres"}, {"terrace", "tce"}, {"highway", "hwy"},  {"parkway", "pkwy"}, {"circle", "cir"},
-        {"square", "sq"},    {"north", "n"},      {"south", "s"},      {"east", "e"},      {"west", "w"},
-        {"apartment", "apt"}, {"suite", "ste"},   {"unit", "apt"},     {"flat", "apt"},    {"mount", "mt"},
-        {"saint", "st"},     {"way", "wy"},       {"close", "cl"},     {"grove", "gr"},    {"heights", "hts"},
+        {"street", "st"},     {"str", "st"},      {"avenue", "ave"},     {"av", "ave"},       {"road", "rd"},
+        {"drive", "dr"},      {"lane", "ln"},     {"boulevard", "blvd"}, {"court", "ct"},     {"place", "pl"},
+        {"crescent", "cres"}, {"terrace", "tce"}, {"highway", "hwy"},    {"parkway", "pkwy"}, {"circle", "cir"},
+        {"square", "sq"},     {"north", "n"},     {"south", "s"},        {"east", "e"},       {"west", "w"},
+        {"apartment", "apt"}, {"suite", "ste"},   {"unit", "apt"},       {"flat", "apt"},     {"mount", "mt"},
+        {"saint", "st"},      {"way", "wy"},      {"close", "cl"},       {"grove", "gr"},     {"heights", "hts"},
     };
     return words;
 }

@@ -66,9 +66,10 @@ TEST(SimilarText, ComparisonsCountLetters)
         bool oneEdit;
     };
     const Edit edits[] = {
-        {"smith", "smyth", true},  {"smith", "smiht", true}, {"smith", "smit", true},   {"smith", "ssmith", true},
-        {"smith", "smith", true},  {"smith", "simth", true}, {"smith", "msiht", false}, {"smith", "smiths1", false},
-        {"19800312", "19800321", true}, {"19800312", "19801203", false},
+        {"smith", "smyth", true},        {"smith", "smiht", true},    {"smith", "smit", true},
+        {"smith", "ssmith", true},       {"smith", "smith", true},    {"smith", "simth", true},
+        {"smith", "msiht", false},       {"smith", "smiths1", false}, {"19800312", "19800321", true},
+        {"19800312", "19801203", false},
     };
     for (const Edit& e : edits)
         EXPECT_EQ(OneEditApart(e.a, e.b), e.oneEdit) << e.a << " " << e.b;
@@ -127,13 +128,13 @@ protected:
     // Person n of the crowd: names, birthdays, streets and numbers spread as a real list spreads them.
     static Person Crowd(int n)
     {
-        static const char* const firsts[] = {"anna", "ben", "carla", "dirk", "emma", "felix", "greta", "hugo",
-                                             "ines", "jonas", "karin", "lars", "mona", "nils", "olga", "paul",
-                                             "rita", "sven", "tina", "uwe", "vera", "walter", "xenia", "yann"};
-        static const char* const lasts[] = {"adams", "baker", "clark", "davis", "evans", "fisher", "green",
-                                            "harris", "irwin", "jones", "king", "lewis", "moore", "nash",
-                                            "owens", "parker", "quinn", "reed", "scott", "turner", "upton",
-                                            "vance", "walsh", "young", "zane", "brooks", "carter", "dunn"};
+        static const char* const firsts[] = {"anna", "ben",   "carla", "dirk", "emma", "felix",  "greta", "hugo",
+                                             "ines", "jonas", "karin", "lars", "mona", "nils",   "olga",  "paul",
+                                             "rita", "sven",  "tina",  "uwe",  "vera", "walter", "xenia", "yann"};
+        static const char* const lasts[] = {"adams",  "baker",  "clark", "davis", "evans",  "fisher", "green",
+                                            "harris", "irwin",  "jones", "king",  "lewis",  "moore",  "nash",
+                                            "owens",  "parker", "quinn", "reed",  "scott",  "turner", "upton",
+                                            "vance",  "walsh",  "young", "zane",  "brooks", "carter", "dunn"};
         char birthday[16], phone[32], street[64], postal[16];
         std::snprintf(birthday, sizeof birthday, "%04d%02d%02d", 1940 + n % 60, 1 + n / 7 % 12, 1 + n / 3 % 28);
         std::snprintf(phone, sizeof phone, "(0%d) %07d", 20 + n % 70, 1000000 + n * 7919 % 8999999);
@@ -141,8 +142,8 @@ protected:
         std::snprintf(postal, sizeof postal, "%04d", 1000 + n * 37 % 8000);
         const std::string first = firsts[n % std::size(firsts)];
         const std::string last = lasts[(n / std::size(firsts)) % std::size(lasts)];
-        return {first, last, birthday, first + "." + last + std::to_string(n) + "@mail.example", phone, street,
-                postal, "town " + std::to_string(n % 40)};
+        return {first, last,   birthday, first + "." + last + std::to_string(n) + "@mail.example",
+                phone, street, postal,   "town " + std::to_string(n % 40)};
     }
 
     void AddCrowd(int count)
@@ -188,15 +189,30 @@ TEST_F(SimilarTest, CopiesWithRealErrorsAreFoundAndNamesakesAreNot)
     const Case copies[] = {
         {"typo in the last name", 11, [](Person& p) { p.last[1] = 'x'; }},
         {"first and last name swapped", 12, [](Person& p) { std::swap(p.first, p.last); }},
-        {"nickname", 13, [](Person& p) { p.first = p.first == "bob" ? "robert" : "bob"; p.email.clear(); }},
+        {"nickname", 13,
+         [](Person& p) {
+             p.first = p.first == "bob" ? "robert" : "bob";
+             p.email.clear();
+         }},
         {"initial", 14, [](Person& p) { p.first = p.first.substr(0, 1); }},
         {"transposed birthday digits", 15, [](Person& p) { std::swap(p.birthday[6], p.birthday[7]); }},
         {"no e-mail, no phone", 16, [](Person& p) { p.email.clear(), p.phone.clear(); }},
         {"street written short, postal code typo", 17,
-         [](Person& p) { p.street.replace(p.street.find("Road"), 4, "Rd"); p.postal[3] = p.postal[3] == '9' ? '0' : '9'; }},
-        {"accented and capital letters", 18, [](Person& p) { p.first = "\xc3\x89" + p.first.substr(1); p.last[0] = 'X'; }},
+         [](Person& p) {
+             p.street.replace(p.street.find("Road"), 4, "Rd");
+             p.postal[3] = p.postal[3] == '9' ? '0' : '9';
+         }},
+        {"accented and capital letters", 18,
+         [](Person& p) {
+             p.first = "\xc3\x89" + p.first.substr(1);
+             p.last[0] = 'X';
+         }},
         {"three errors", 19,
-         [](Person& p) { p.last += "e"; p.phone.clear(); std::swap(p.birthday[4], p.birthday[5]); }},
+         [](Person& p) {
+             p.last += "e";
+             p.phone.clear();
+             std::swap(p.birthday[4], p.birthday[5]);
+         }},
     };
     std::vector<std::pair<std::string, std::uint32_t>> copyOf;
     for (const Case& c : copies) {
@@ -412,8 +428,9 @@ TEST_F(ReviewSimilarTest, AnotherPersonOfTheSameNameLeavesTheExactGroupWithItsOw
 
     ASSERT_TRUE(Contacts().Regroup(settings));
     Contacts().ListDuplicates();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"other p9 exact unticked differs: birthday, e-mail, phone, home address",
-                                                "other-again p9 exact unticked differs: birthday, e-mail, home address"}))
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"other p9 exact unticked differs: birthday, e-mail, phone, home address",
+                                        "other-again p9 exact unticked differs: birthday, e-mail, home address"}))
         << "without the pass both are listed, unticked";
     EXPECT_EQ(Contacts().DuplicateCount(), 2u);
 

@@ -93,9 +93,10 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
     // Contacts: one duplicate unticked. Notes: the full view with every duplicate and one record that
     // duplicates nothing ticked.
     const std::vector<std::string> contactRows = RowIds(TfmACTData::kAddr);
-    const auto firstTicked = static_cast<int>(
-        std::find_if(contactRows.begin(), contactRows.end(), [&](const std::string& id) { return ticked[TfmACTData::kAddr].count(id) > 0; }) -
-        contactRows.begin());
+    const auto firstTicked =
+        static_cast<int>(std::find_if(contactRows.begin(), contactRows.end(),
+                                      [&](const std::string& id) { return ticked[TfmACTData::kAddr].count(id) > 0; }) -
+                         contactRows.begin());
     const std::string keptContact = contactRows[static_cast<std::size_t>(firstTicked)];
     SetTick(TfmACTData::kAddr, firstTicked, false);
     ClickBox("cbNoteAll");
@@ -118,9 +119,9 @@ TEST_F(Cycle, DeletesExactlyTheTickedRecordsAndTheNextLoadShowsWhatIsLeft)
     const QString log = LogText();
     const PerKind<const char*> headers{{"Deleting contact item ...", "Deleting calendar item ...",
                                         "Deleting todo or opportunity item ...", "Deleting note item ..."}};
-    const PerKind<const char*> summaries{
-        {"\t%1 duplicate contact items deleted.", "\t%1 duplicate calendar items deleted.",
-         "\t%1 duplicate task items deleted.", "\t%1 duplicate note items deleted."}};
+    const PerKind<const char*> summaries{{"\t%1 duplicate contact items deleted.",
+                                          "\t%1 duplicate calendar items deleted.",
+                                          "\t%1 duplicate task items deleted.", "\t%1 duplicate note items deleted."}};
     for (auto kind : all) {
         const auto count = static_cast<int>(deleted[kind].size());
         EXPECT_EQ(log.count(QLatin1String(headers[kind])), count) << headers[kind];

@@ -1,8 +1,8 @@
 #include "PagesFixture.h"
 
 #include "gui/pages/DupListModel.h"
-#include "gui/services/Seams.h"
 #include "gui/services/Dupoption.h"
+#include "gui/services/Seams.h"
 
 #include "ACT/CxACTNote.h"
 #include "core/DupGroup.h"
@@ -519,8 +519,7 @@ TEST_F(ReviewPage, NothingTickedMeansNoQuestion)
 TEST_F(ReviewPage, TheQuestionWarnsOfGroupsThatWouldVanishAndOfRecordsWithoutCopies)
 {
     TestData data;
-    data.notes = {Note("n1", "a"), Note("n2", "a"), Note("n3", "b"), Note("n4", "c"), Note("n5", "c"),
-                  Note("n6", "d")};
+    data.notes = {Note("n1", "a"), Note("n2", "a"), Note("n3", "b"), Note("n4", "c"), Note("n5", "c"), Note("n6", "d")};
     ASSERT_TRUE(Load(data, KIND_NOTE));
     ClickBox("cbNoteAll");
     const struct
@@ -530,7 +529,8 @@ TEST_F(ReviewPage, TheQuestionWarnsOfGroupsThatWouldVanishAndOfRecordsWithoutCop
         const char* warnings;
     } cases[] = {
         {"duplicates only", {1, 4}, ""},
-        {"one whole group", {0, 1, 4},
+        {"one whole group",
+         {0, 1, 4},
          "\n\nWARNING: 1 ticked record is the last of its group: every record of that group is ticked, so none of "
          "them would remain."},
         {"every record",
@@ -538,7 +538,8 @@ TEST_F(ReviewPage, TheQuestionWarnsOfGroupsThatWouldVanishAndOfRecordsWithoutCop
          "\n\nWARNING: 2 ticked records are the last of their groups: every record of those groups is ticked, so "
          "none of them would remain.\n\nWARNING: 2 ticked records are not duplicates at all: no other record is "
          "equal to them."},
-        {"a group's first record and a single one", {0, 2},
+        {"a group's first record and a single one",
+         {0, 2},
          "\n\nWARNING: 1 ticked record is not a duplicate at all: no other record is equal to it."},
     };
     for (const auto& c : cases) {
@@ -550,8 +551,10 @@ TEST_F(ReviewPage, TheQuestionWarnsOfGroupsThatWouldVanishAndOfRecordsWithoutCop
         EXPECT_FALSE(Data()->ConfirmDeletion()) << c.name;
         ASSERT_EQ(seams::ShownMessages().size(), 1u) << c.name;
         const seams::ShownMessage& question = seams::ShownMessages()[0];
-        EXPECT_TRUE(question.text.endsWith(QString::fromStdString(testutil::nativePath("/Velloran Backups")) + QLatin1String(c.warnings)))
-            << c.name << "\n" << question.text.toStdString();
+        EXPECT_TRUE(question.text.endsWith(QString::fromStdString(testutil::nativePath("/Velloran Backups")) +
+                                           QLatin1String(c.warnings)))
+            << c.name << "\n"
+            << question.text.toStdString();
         EXPECT_EQ(question.icon, *c.warnings ? QMessageBox::Warning : QMessageBox::Question) << c.name;
     }
 }
@@ -628,7 +631,7 @@ TEST_F(ReviewPage, NoListOpensAnEditor)
 TestData TwoNoteGroups()
 {
     TestData data;
-    data.notes = {Note("n1", "same"), Note("n2", "same"), Note("n3", "same"),
+    data.notes = {Note("n1", "same"), Note("n2", "same"),  Note("n3", "same"),
                   Note("n4", "same"), Note("n5", "other"), Note("n6", "other")};
     return data;
 }

@@ -45,9 +45,8 @@ protected:
     {
         environment = testutil::privateDataHome(home.path(), dataFolder);
         pad = home.file("Demo.pad");
-        ASSERT_EQ(run(VELLORAN_DEMO_DB,
-                      {"--pad", pad, "--contacts", "300", "--events", "120", "--tasks", "120", "--notes", "150", "--seed",
-                       "7"})
+        ASSERT_EQ(run(VELLORAN_DEMO_DB, {"--pad", pad, "--contacts", "300", "--events", "120", "--tasks", "120",
+                                         "--notes", "150", "--seed", "7"})
                       .status,
                   0);
     }
@@ -79,8 +78,8 @@ protected:
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2(home.file("Demo.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT kind, record_id, kept_record_id FROM expected_duplicates", -1,
-                                     &stmt, nullptr),
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT kind, record_id, kept_record_id FROM expected_duplicates", -1, &stmt,
+                                     nullptr),
                   SQLITE_OK);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             expected.emplace(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
@@ -141,8 +140,8 @@ TEST_F(ScanTest, SimilarFindsCopiesWithRealErrorsAndTicksNoOtherPerson)
                                      "0", "--similar-percent", "20", "--namesake-percent", "6", "--seed", "5"})
                   .status,
               0);
-    const Result r = run(VELLORAN_SCAN, {"--pad", people, "--user", "Demo", "--password", "demo", "--kinds",
-                                         "contacts", "--similar", "--csv"});
+    const Result r = run(VELLORAN_SCAN, {"--pad", people, "--user", "Demo", "--password", "demo", "--kinds", "contacts",
+                                         "--similar", "--csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(r.out);
     std::string line;
@@ -196,9 +195,9 @@ TEST_F(ScanTest, RelativePadPathIsTakenInTheCurrentFolder)
     ASSERT_FALSE(expected.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pad);
-        const Result r = run(VELLORAN_SCAN,
-                             {"--pad", c.pad, "--user", "Demo", "--password", "demo", "--csv", "--case-insensitive"},
-                             c.from);
+        const Result r =
+            run(VELLORAN_SCAN, {"--pad", c.pad, "--user", "Demo", "--password", "demo", "--csv", "--case-insensitive"},
+                c.from);
         ASSERT_EQ(r.status, 0) << r.err;
         std::string header;
         EXPECT_EQ(parseCsv(r.out, &header), expected);

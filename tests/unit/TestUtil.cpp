@@ -20,10 +20,10 @@
 #include <tlhelp32.h>
 #else
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -397,10 +397,9 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
     // tests; a second try starts the same program, so it hides no fault of the program.
     const auto start = [&] {
         for (int attempt = 1;; ++attempt) {
-            if (::CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                 environment.data(),
-                                 options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
-                                 &startup, &started))
+            if (::CreateProcessA(
+                    path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, environment.data(),
+                    options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(), &startup, &started))
                 return true;
             if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3)
                 return false;

@@ -23,18 +23,48 @@ namespace {
 
 // Every key with the value a first start writes, in the order of writing.
 const std::vector<std::pair<std::string, std::string>> kDefaultFile = {
-    {"AppFlag", "15"},       {"CaseSensitive", "0"}, {"AddrDisplayName", "1"}, {"AddrFirstName", "1"},
-    {"AddrMiddleName", "1"}, {"AddrLastName", "1"},  {"AddrCompanyName", "0"}, {"AddrDepartment", "0"},
-    {"AddrTitle", "0"},      {"AddrEmail", "1"},     {"AddrPhone", "0"},       {"AddrAddress", "0"},
-    {"AddrIM", "0"},         {"AddrWebSite", "0"},   {"AddrNote", "0"},        {"DateSubject", "1"},
-    {"DateLocation", "0"},   {"DateStartTime", "1"}, {"DateEndTime", "1"},     {"DateAllDayEvent", "1"},
-    {"DateRecur", "0"},      {"DateNote", "0"},      {"TaskSubject", "1"},     {"TaskImportance", "1"},
-    {"TaskDueDate", "1"},    {"TaskNote", "0"},      {"EnableDebug", "0"},     {"LogLevel", "3"},
-    {"PadName", ""},         {"UserName", ""},       {"SaveUser", "1"},        {"SavePassword", "0"},
-    {"Password", ""},        {"Opp", "1"},           {"OppNotes", "1"},
+    {"AppFlag", "15"},
+    {"CaseSensitive", "0"},
+    {"AddrDisplayName", "1"},
+    {"AddrFirstName", "1"},
+    {"AddrMiddleName", "1"},
+    {"AddrLastName", "1"},
+    {"AddrCompanyName", "0"},
+    {"AddrDepartment", "0"},
+    {"AddrTitle", "0"},
+    {"AddrEmail", "1"},
+    {"AddrPhone", "0"},
+    {"AddrAddress", "0"},
+    {"AddrIM", "0"},
+    {"AddrWebSite", "0"},
+    {"AddrNote", "0"},
+    {"DateSubject", "1"},
+    {"DateLocation", "0"},
+    {"DateStartTime", "1"},
+    {"DateEndTime", "1"},
+    {"DateAllDayEvent", "1"},
+    {"DateRecur", "0"},
+    {"DateNote", "0"},
+    {"TaskSubject", "1"},
+    {"TaskImportance", "1"},
+    {"TaskDueDate", "1"},
+    {"TaskNote", "0"},
+    {"EnableDebug", "0"},
+    {"LogLevel", "3"},
+    {"PadName", ""},
+    {"UserName", ""},
+    {"SaveUser", "1"},
+    {"SavePassword", "0"},
+    {"Password", ""},
+    {"Opp", "1"},
+    {"OppNotes", "1"},
     // Added after the first 35; files written before them lack them.
-    {"MatchBlanks", "0"},    {"MatchPunct", "0"},    {"MatchPhone", "0"},      {"MatchEmail", "0"},
-    {"FindSimilar", "0"},    {"SimilarThreshold", "95"},
+    {"MatchBlanks", "0"},
+    {"MatchPunct", "0"},
+    {"MatchPhone", "0"},
+    {"MatchEmail", "0"},
+    {"FindSimilar", "0"},
+    {"SimilarThreshold", "95"},
 };
 constexpr std::size_t kFirstKeys = 35;
 
@@ -285,12 +315,12 @@ TEST_F(SettingsTest, UserNameIsKeptOnlyWhenSaveUserIsOn)
 
 // The order of LoadSettings: the login first, the rules after it.
 const char* const kReadOrder[] = {
-    "PadName",        "UserName",        "SaveUser",        "SavePassword",    "Password",      "Opp",
-    "OppNotes",       "AppFlag",         "CaseSensitive",   "AddrDisplayName", "AddrFirstName", "AddrMiddleName",
-    "AddrLastName",   "AddrCompanyName", "AddrDepartment",  "AddrTitle",       "AddrEmail",     "AddrPhone",
-    "AddrAddress",    "AddrIM",          "AddrWebSite",     "AddrNote",        "DateSubject",   "DateLocation",
-    "DateStartTime",  "DateEndTime",     "DateAllDayEvent", "DateRecur",       "DateNote",      "TaskSubject",
-    "TaskImportance", "TaskDueDate",     "TaskNote",        "EnableDebug",     "LogLevel",      "MatchBlanks",
+    "PadName",        "UserName",        "SaveUser",        "SavePassword",    "Password",         "Opp",
+    "OppNotes",       "AppFlag",         "CaseSensitive",   "AddrDisplayName", "AddrFirstName",    "AddrMiddleName",
+    "AddrLastName",   "AddrCompanyName", "AddrDepartment",  "AddrTitle",       "AddrEmail",        "AddrPhone",
+    "AddrAddress",    "AddrIM",          "AddrWebSite",     "AddrNote",        "DateSubject",      "DateLocation",
+    "DateStartTime",  "DateEndTime",     "DateAllDayEvent", "DateRecur",       "DateNote",         "TaskSubject",
+    "TaskImportance", "TaskDueDate",     "TaskNote",        "EnableDebug",     "LogLevel",         "MatchBlanks",
     "MatchPunct",     "MatchPhone",      "MatchEmail",      "FindSimilar",     "SimilarThreshold",
 };
 
@@ -362,8 +392,7 @@ TEST_F(SettingsTest, FileOfEveryNonDefaultValueStaysByteForByte)
     s.SimilarThreshold = 65;
     for (bool* flag : {&s.CaseSensitive, &s.AddrFirstName, &s.AddrLastName, &s.AddrCompanyName, &s.AddrTitle,
                        &s.AddrPhone, &s.AddrIM, &s.AddrNote, &s.DateLocation, &s.DateEndTime, &s.DateRecur,
-                       &s.TaskImportance, &s.TaskNote, &s.EnableDebug, &s.MatchBlanks, &s.MatchPhone,
-                       &s.FindSimilar})
+                       &s.TaskImportance, &s.TaskNote, &s.EnableDebug, &s.MatchBlanks, &s.MatchPhone, &s.FindSimilar})
         *flag = true;
     const AppSettingsData saved = s;
 

@@ -141,7 +141,7 @@ private:
     QPushButton* btnClear = nullptr;
     QLabel* lblSimilar = nullptr;
     DataKind m_filteredKind = kAddr;
-    int m_similarThreshold = 0;  // of the pass under way or last run
+    int m_similarThreshold = 0; // of the pass under way or last run
     // What the pass on the worker found: it reads the review only, and the review takes it in once the
     // pass has ended, on this thread, while nothing paints it.
     SimilarFindings m_similarFindings;
