@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,24 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The highest resident size since the last reset, in bytes; 0 where the system does not tell.
-std::size_t PeakResident()
+// A size the system tells of this process in /proc/self/status ("VmHWM:", the highest resident size since
+// the last reset; "VmRSS:", the resident size now), in bytes; 0 where the system does not tell.
+std::size_t StatusBytes(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
-    return 0;
-}
-
-std::size_t Resident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+        if (line.rfind(key, 0) == 0)
+            return static_cast<std::size_t>(std::strtoull(line.c_str() + std::strlen(key), nullptr, 10)) * 1024;
     return 0;
 }
 
@@ -118,13 +110,14 @@ void BM_SimilarPass(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         review.Regroup(settings);
-        const std::size_t before = Resident();
+        const std::size_t before = StatusBytes("VmRSS:");
         ResetPeak();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         review.FindSimilar(similar::ClampThreshold(settings.SimilarThreshold), nullptr);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = PeakResident() > before ? PeakResident() - before : 0;
+        const std::size_t highest = StatusBytes("VmHWM:");
+        peak = highest > before ? highest - before : 0;
     }
     review.ListDuplicates();
     std::vector<helper::ListedDuplicate> listed;
