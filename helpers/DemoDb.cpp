@@ -1129,7 +1129,10 @@ public:
             std::size_t e = 0;
             while (pick >= kErrors[e].weight)
                 pick -= kErrors[e++].weight;
-            if ((used & (1u << e)) == 0 && (this->*kErrors[e].make)()) {
+            // Through a copy of the member pointer: the sanitizer's bounds check misreads a call made
+            // straight through an array element's member pointer.
+            const auto make = kErrors[e].make;
+            if ((used & (1u << e)) == 0 && (this->*make)()) {
                 used |= 1u << e;
                 ++made;
             }
