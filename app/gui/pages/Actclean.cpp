@@ -11,7 +11,6 @@
 #include "ACT/CxACTTask.h"
 #include "core/Settings.h"
 #include "core/DateText.h"
-#include "misc/CxDebugUtil.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -171,13 +170,7 @@ void TfmACTClean::tmStartTimer()
 void TfmACTClean::EndRun(std::exception_ptr failure)
 {
     if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            DEBUG_LOG(0, "Deleting the duplicate items failed with an exception: %s", error.what());
-        } catch (...) {
-            DEBUG_LOG(0, "Deleting the duplicate items failed with an unknown exception.");
-        }
+        LogFailure("Deleting the duplicate items", failure);
         FlushLog();
     }
     m_bRunning = false;

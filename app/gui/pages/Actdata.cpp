@@ -19,7 +19,6 @@
 #include "core/Review.h"
 #include "core/Settings.h"
 #include "core/Similar.h"
-#include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>
@@ -463,13 +462,7 @@ void TfmACTData::SimilarPassEnded(std::exception_ptr error)
     }
     emit workEnded();
     if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& thrown) {
-            DEBUG_LOG(0, "Looking for similar contacts failed with an exception: %s", thrown.what());
-        } catch (...) {
-            DEBUG_LOG(0, "Looking for similar contacts failed with an unknown exception.");
-        }
+        LogFailure("Looking for similar contacts", error);
         ShowBugReport(window(), QStringLiteral("Looking for similar contacts stopped with an unexpected error; the "
                                                "exact duplicates are listed as before. ") +
                                     FailureText(error));

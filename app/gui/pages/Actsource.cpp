@@ -8,7 +8,6 @@
 
 #include "core/CleanupSession.h"
 #include "core/Settings.h"
-#include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>
@@ -277,13 +276,7 @@ bool TfmACTSource::ReportLoad(std::exception_ptr error)
             failure = std::current_exception();
         }
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& thrown) {
-        DEBUG_LOG(0, "Loading ACT! information failed with an exception: %s", thrown.what());
-    } catch (...) {
-        DEBUG_LOG(0, "Loading ACT! information failed with an unknown exception.");
-    }
+    LogFailure("Loading ACT! information", failure);
     arrowCursor();
     emit loadFailed();
     ShowBugReport(window(), QString::fromLatin1(kLoadStopped) + QStringLiteral(" ") + FailureText(failure));

@@ -338,6 +338,19 @@ void ShowBugReport(QWidget* owner, const QString& what)
     delete dialog.data();
 }
 
+void LogFailure(const char* what, const std::exception_ptr& error)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        DEBUG_LOG(0, "%s failed with an exception: %s", what, thrown.what());
+    } catch (...) {
+        DEBUG_LOG(0, "%s failed with an unknown exception.", what);
+    }
+}
+
 QString FailureText(const std::exception_ptr& error)
 {
     try {
