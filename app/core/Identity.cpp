@@ -14,16 +14,14 @@ namespace {
 using similar::AppendNormalized;
 using similar::TextUse;
 
-// Whether two texts are filled in both and say different things (case, blanks and marks aside). Each
-// listed copy of a large load asks this several times: the texts are read into buffers of the thread
-// rather than into new strings.
+// Whether two texts are filled in both and say different things (case, blanks and marks aside).
 bool FilledAndDifferent(std::initializer_list<const char*> a, std::initializer_list<const char*> b, TextUse use)
 {
     // Most copies repeat their texts byte for byte: nothing to read then.
     if (std::equal(a.begin(), a.end(), b.begin(), b.end(),
                    [](const char* x, const char* y) { return std::strcmp(x, y) == 0; }))
         return false;
-    thread_local std::string na, nb;
+    std::string na, nb;
     const auto read = [&](std::initializer_list<const char*> parts, std::string& out) {
         out.clear();
         for (const char* part : parts) {

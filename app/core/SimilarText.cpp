@@ -137,10 +137,11 @@ const std::unordered_map<std::string_view, std::string_view>& StreetWords()
 }
 
 // Rewrites the words of `out` from `from` on, each in its one spelling.
+// No buffer is kept per thread here or below: with the Windows build's thread model, a thread_local with
+// a destructor can crash a thread that Qt started (the similar pass's job) when that thread ends.
 void StreetForm(std::string& out, std::size_t from)
 {
-    thread_local std::string text;
-    text.assign(out, from);
+    const std::string text(out, from);
     out.resize(from);
     const auto& words = StreetWords();
     std::size_t start = 0;
@@ -162,7 +163,7 @@ template <class F> auto WithLetters(std::string_view a, std::string_view b, F f)
 {
     if (IsAscii(a) && IsAscii(b))
         return f(std::basic_string_view<char>(a), std::basic_string_view<char>(b));
-    thread_local std::u32string wideA, wideB;
+    std::u32string wideA, wideB;
     const auto decode = [](std::string_view text, std::u32string& out) {
         out.clear();
         for (std::size_t at = 0; at < text.size();)
