@@ -129,10 +129,20 @@ int CxACTDataReader::Execute()
     DEBUG_LOG(2, "Executing command: %s", commandLine);
 
     const std::int64_t runningBefore = RunningMark(Folder, RunStateFileName);
-    // The helper reads its arguments in the system's code page: the path goes in the form it can take.
-    std::string paramPath = std::string(Folder) + ParamFileName;
-    platform::helperPathText(paramPath, paramPath);
-    const std::vector<std::string> args{ProgramName, paramPath};
+    // The helper reads its arguments in the system's code page, into which the system turns the command
+    // line we give in UTF-8. So the path goes as the form the helper can take (its short form where the
+    // code page lacks a letter), spelled in UTF-8: the system's turn then gives the helper those bytes
+    // exactly. Handing over the code-page bytes themselves would have them read as UTF-8 on the way out
+    // (José's "é" became "?").
+    const std::string paramPath = std::string(Folder) + ParamFileName;
+    std::string handed;
+    if (!platform::helperPathText(paramPath, handed)) {
+        m_runFailure = std::string("The helper ") + ProgramName + " cannot be handed its parameter file " +
+                       paramPath + ": the path has letters the system's code page lacks, and no short 8.3 name.";
+        DEBUG_LOG(0, "%s", m_runFailure.c_str());
+        return 0;
+    }
+    const std::vector<std::string> args{ProgramName, platform::pathFromLocalText(handed)};
     const int startError = programFolder.empty()
                                ? ENOENT
                                : platform::startProcess(programFolder + ProgramName, args, programFolder, m_process);

@@ -18,12 +18,15 @@
 #             the PAD field starts empty: the "..." button must find the database there by itself
 #             (Enter takes the file the dialog offers), the load must read it and the backup must land
 #             beside it;
-#   cyrillic  a Windows of its own (a Wine prefix made for the run, with its own Wine server, deleted
-#             afterwards) whose user has a Cyrillic name, which the system's code page cannot spell: the
-#             database in that user's own documents folder, the stored PAD path in UTF-8; the data folder
-#             and the backup must land in that user's folders. First, with the data folder's first level
-#             a link to another place, velloran-scan must refuse it, say so, write nothing there and scan
-#             all the same.
+#   cyrillic, western, chinese
+#             a Windows of its own (a Wine prefix made for the run, with its own Wine server, deleted
+#             afterwards) whose user is named Пётр, José or 王伟: the first and the last the system's code
+#             page cannot spell (the helpers get their short names), the second it spells with a letter
+#             outside ASCII. The database in that user's own documents folder, the stored PAD path in
+#             UTF-8; the data folder, with the parameter files the helpers are handed, and the backup
+#             must land in that user's folders. First, with the data folder's first level a link to
+#             another place, velloran-scan must refuse it, say so, write nothing there and scan all the
+#             same.
 #
 # In every mode the data folder is the user's local application data folder, nothing is written to the
 # all-users one (C:\ProgramData), and no parameter file (it holds the CRM password) outlives its helper.
@@ -31,9 +34,9 @@
 # With KEYBOARD_RUN_SHOTS set to a folder, a picture of the screen is saved there at each page, of the
 # rules dialog and (accented) of the file dialog.
 #
-# Usage: keyboard_run_wine.sh BIN_FOLDER WINE [plain|keep|accented|cyrillic]
+# Usage: keyboard_run_wine.sh BIN_FOLDER WINE [plain|keep|accented|cyrillic|western|chinese]
 # Needs WINEPREFIX (with its Wine server running) and DISPLAY, as scripts/test-windows provides them; the
-# cyrillic mode needs only DISPLAY.
+# modes with a user of their own need only DISPLAY.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 wine=$2
@@ -43,8 +46,15 @@ shots=${KEYBOARD_RUN_SHOTS:-}
 for tool in xdotool sqlite3 iconv; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/test-windows installs it)" >&2; exit 1; }
 done
-case $mode in plain | keep | accented | cyrillic) ;; *) echo "unknown mode $mode" >&2; exit 1 ;; esac
-if { [ -z "${WINEPREFIX:-}" ] && [ "$mode" != cyrillic ]; } || [ -z "${DISPLAY:-}" ]; then
+own_user=
+case $mode in
+plain | keep | accented) ;;
+cyrillic) own_user=Пётр ;;
+western) own_user=José ;;
+chinese) own_user=王伟 ;;
+*) echo "unknown mode $mode" >&2; exit 1 ;;
+esac
+if { [ -z "${WINEPREFIX:-}" ] && [ -z "$own_user" ]; } || [ -z "${DISPLAY:-}" ]; then
     echo "WINEPREFIX and DISPLAY must be set (run through scripts/test-windows)" >&2
     exit 1
 fi
@@ -82,7 +92,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ "$mode" = cyrillic ]; then
+if [ -n "$own_user" ]; then
     # The Wine server of the wine given, which keeps the prefix up for the whole run, as
     # scripts/test-windows does for its own.
     wineserver=
@@ -92,8 +102,8 @@ if [ "$mode" = cyrillic ]; then
     [ -n "$wineserver" ] || fail "no wineserver beside $wine"
     # Wine names the profile folder after USER when it makes the prefix, and takes the user's folders
     # from it on every start.
-    scratch=$(mktemp -d "${TMPDIR:-/tmp}/velloran-cyrillic-XXXX")
-    export WINEPREFIX=$scratch/prefix USER=Пётр WINEDEBUG=-all
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/velloran-$mode-XXXX")
+    export WINEPREFIX=$scratch/prefix USER=$own_user WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     "$wine" wineboot --init >/dev/null 2>&1
     "$wineserver" -w
@@ -122,14 +132,12 @@ data=$local_appdata/corvane/Velloran
 marker=$(mktemp)
 programdata_new() { find "$drive_c/ProgramData/corvane" -newer "$marker" 2>/dev/null || true; }
 
-if [ "$mode" = cyrillic ]; then
+if [ -n "$own_user" ]; then
     # The user's own documents folder, as the system names it. Wine links the profile's folders to the
     # Unix home: they become folders of the prefix, so that the run stays inside it.
     profile=$(system_folder USERPROFILE)
     name=$(basename "$profile")
-    if iconv -f UTF-8 -t CP1252 <<<"$name" >/dev/null 2>&1; then
-        fail "Wine named the profile folder $name, which the system's code page can spell: nothing to try"
-    fi
+    [ "$name" = "$own_user" ] || fail "Wine named the profile folder $name, not $own_user: nothing to try"
     for folder in "$profile"/*; do
         if [ -L "$folder" ]; then rm "$folder" && mkdir "$folder"; fi
     done
@@ -182,7 +190,7 @@ ticked() {
     "$wine" "$bin/velloran-scan.exe" --pad "$pad" --user Demo --password demo --similar --csv | unix_lines |
         tail -n +2 | awk -F, '$5 == 1 { print $1 "," $2 "," $3 }'
 }
-if [ "$mode" = cyrillic ]; then
+if [ -n "$own_user" ]; then
     # Someone has put a link where the data folder's first level goes (Wine shows a Unix link as a
     # junction): the scan must refuse the folder, say which and why, write nothing through the link, and
     # scan all the same.
@@ -202,7 +210,7 @@ if [ "$mode" = cyrillic ]; then
 fi
 found=$(scan)
 [ -n "$found" ] || { echo "the demo database has no duplicates to delete" >&2; exit 1; }
-if [ "$mode" = cyrillic ] && [ "$refused" != "$found" ]; then
+if [ -n "$own_user" ] && [ "$refused" != "$found" ]; then
     fail "beside the refused data folder velloran-scan listed other duplicates: $(diff <(echo "$found") <(echo "$refused"))"
 fi
 # What starts ticked goes: a copy that may be another person (a birthday, phone or address other than the
@@ -355,7 +363,7 @@ if ! unix_lines <"$data/corvane.ini" | grep -qxF "PadName=$pad"; then
 fi
 written=$(programdata_new)
 [ -z "$written" ] || fail "the run wrote into the all-users data folder: $written"
-if [ "$mode" = cyrillic ] && [ -e "$drive_c/ProgramData/corvane" ]; then
+if [ -n "$own_user" ] && [ -e "$drive_c/ProgramData/corvane" ]; then
     fail "C:\\ProgramData\\corvane is there: $(find "$drive_c/ProgramData/corvane")"
 fi
 

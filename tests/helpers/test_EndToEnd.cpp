@@ -206,6 +206,18 @@ template <class Util> std::string writtenBack(const std::string& pad, const std:
     return testutil::readFile(work + "again.dat") == delivered ? std::string() : "the bytes differ";
 }
 
+// A user named José or Zoë on a Western Windows has a data folder whose path the code page spells with a
+// letter outside ASCII; the helper must still find its parameter file there, whatever form it is handed.
+TEST_F(EndToEnd, AWorkFolderWithALetterOutsideAsciiReachesTheHelper)
+{
+    work = dir.file("Zo\u00EB M\u00FCller") + "/";
+    ASSERT_TRUE(platform::createPrivateFolder(work));
+    CxACTAddrUtil util;
+    configure(util);
+    ASSERT_TRUE(util.Load()) << util.GetFailureText();
+    EXPECT_EQ(util.GetManager()->GetEntryCount(), ReadTable(db, kKinds[0].table).rows.size());
+}
+
 TEST(DemoRoundTrip, EveryKindIsWrittenBackByteForByte)
 {
     testutil::TempDir dir;
