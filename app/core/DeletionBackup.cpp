@@ -103,7 +103,7 @@ bool DeletionBackup::WriteDeletions(const std::vector<BackupKind>& kinds, std::s
         const FieldDesc* idField = RecordIdField(*kind.fields);
         for (const BackupRecord& entry : kind.records) {
             line = std::string(kind.kindWord) + ',' + RecordIdOf(entry.record, idField) + ',' +
-                   RecordIdOf(entry.kept, idField) + ',' + CsvField(entry.outcome) + ',' + CsvField(entry.reason) +
+                   RecordIdOf(entry.kept, idField) + ',' + CsvField(entry.outcome) + ',' + CsvTextField(entry.reason) +
                    '\n';
             deletions.Write(line);
         }

@@ -6,7 +6,7 @@
 //                   that stays (the first three columns and kind words of velloran-scan --csv), and
 //                   what became of it: written with every outcome "unknown" before anything is handed
 //                   to the helpers, so that a run that never ends leaves it so, and again once the
-//                   outcomes are known;
+//                   outcomes are known; the reason, a helper's text, as CsvTextField writes it;
 //   <kind>.csv      every field of each record, what a user imports back into the CRM (RestoreCsv.h);
 //   log.txt         the cleaning page's log, written when the run ends.
 

@@ -17,7 +17,7 @@ using F = RestoreForm;
 // The labels of the viewers and the comparison pane. A run of fields the viewers join (the street lines,
 // a number and its extension) gets a column each, named as the secondary contact's rows name them.
 const RestoreColumn kContactColumns[] = {
-    {"RecordID", "Record ID", F::Stored},
+    {"RecordID", "Record ID", F::RecordId},
     {"RecordCreator", "Record Creator", F::Stored},
     {"LastEditedBy", "Last Edited By", F::Stored},
     {"RecordManager", "Record Manager", F::Stored},
@@ -110,7 +110,7 @@ const RestoreColumn kContactColumns[] = {
 
 // The viewer shows the start as a date and a time; the column holds both, as the end's does.
 const RestoreColumn kCalendarColumns[] = {
-    {"RecordID", "Record ID", F::Stored},
+    {"RecordID", "Record ID", F::RecordId},
     {"Regarding", "Description", F::Stored},
     {"Location", "Location", F::Stored},
     {"Details", "Notes", F::Stored},
@@ -132,7 +132,7 @@ const RestoreColumn kCalendarColumns[] = {
 };
 
 const RestoreColumn kTaskColumns[] = {
-    {"RecordID", "Record ID", F::Stored},
+    {"RecordID", "Record ID", F::RecordId},
     {"Regarding", "Description", F::Stored},
     {"ExtraText", "Extra Text", F::Stored},
     {"Details", "Notes", F::Stored},
@@ -153,7 +153,7 @@ const RestoreColumn kTaskColumns[] = {
 };
 
 const RestoreColumn kNoteColumns[] = {
-    {"RecordID", "Record ID", F::Stored},
+    {"RecordID", "Record ID", F::RecordId},
     {"CreateUserName", "Create User Name", F::Stored},
     {"EditUserName", "Edit User Name", F::Stored},
     {"ManageUserName", "Manage User Name", F::Stored},
@@ -250,7 +250,7 @@ void AppendStored(std::string& line, const char* at, const void* record, const F
         line += IsoDateText(DoubleAt(at));
         return;
     case FieldType::Text:
-        line += CsvField(StoredTextUtf8(RecordText(record, field)));
+        line += CsvTextField(StoredTextUtf8(RecordText(record, field)));
         return;
     }
 }
@@ -261,6 +261,9 @@ void AppendValue(std::string& line, const void* record, const FieldDesc& field, 
     // The recurrence's days and by-date codes mean what the recurrence type says they mean.
     const auto recurType = [record] { return static_cast<const CalendarRecord*>(record)->RecurType; };
     switch (form) {
+    case F::RecordId:
+        line += CsvField(StoredTextUtf8(RecordText(record, field)));
+        return;
     case F::Stored:
         AppendStored(line, at, record, field);
         return;

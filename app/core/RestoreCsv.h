@@ -6,7 +6,8 @@
 // stored field of the kind under the name our windows give it (a field no window shows has a plain English
 // name), coded values as the words the windows show, booleans "Yes" or "No", dates in ISO 8601, a
 // recurrence without end empty. Every other value is written exactly as stored, untrimmed: a restore must
-// bring back what was there, so a value the windows have no word for keeps its number.
+// bring back what was there, so a value the windows have no word for keeps its number. A text that a
+// spreadsheet would run as a formula gets an apostrophe in front (CsvTextField), which a restore takes off.
 
 #include "core/BackupKind.h"
 #include "core/RecordKinds.h"
@@ -18,7 +19,9 @@
 // How a column writes its field's value.
 enum class RestoreForm
 {
-    Stored,      // texts and numbers as stored, booleans "Yes"/"No", dates in ISO 8601
+    RecordId,    // as stored and never marked: the CRM makes it, and deletions.csv and velloran-scan --csv
+                 // name the record by the same text
+    Stored,      // texts (CsvTextField) and numbers as stored, booleans "Yes"/"No", dates in ISO 8601
     Number,      // a double that is no date, in the shortest form that reads back the same
     Priority,    // "High", "Normal", "Low"
     EventType,   // "Appointment", "Meeting", "Call", "Todo"

@@ -15,9 +15,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,7 @@ TEST(RestoreCsv, ATaskFileIsWhatASpreadsheetAndAnImportReadRight)
     TaskRecord task{};
     task.RecordID = "T1";
     task.Regarding = "Call \"Ann\", then\r\nwrite";
+    task.ExtraText = "-5 %";
     task.Details = "  +1 555 0100 ";
     task.CreateTime = 39512.5;
     task.Priority = 0;
@@ -126,13 +132,12 @@ TEST(RestoreCsv, ATaskFileIsWhatASpreadsheetAndAnImportReadRight)
     task.IsPrivate = true;
     task.DueDate = 47484.75;
     const WrittenBackup written({{"tasks", &TaskFields(), {{&task, nullptr}}}});
-    EXPECT_EQ(
-        readFile(written.Path("tasks")),
-        std::string(kByteOrderMark) +
-            "Record ID,Description,Extra Text,Notes,Create Time,Edit Date,Priority,Extra Value 1,Extra Value 2,"
-            "Extra Value 3,Extra Value 4,Extra Value 5,Extra Value 6,Extra Number,Private,Due Date,Completed\r\n"
-            "T1,\"Call \"\"Ann\"\", then\r\nwrite\",,  +1 555 0100 ,2008-03-05T12:00:00,,High,-7,0,0,0,0,65536,0.1,"
-            "Yes,2030-01-01T18:00:00,No\r\n");
+    EXPECT_EQ(readFile(written.Path("tasks")),
+              std::string(kByteOrderMark) +
+                  "Record ID,Description,Extra Text,Notes,Create Time,Edit Date,Priority,Extra Value 1,Extra Value 2,"
+                  "Extra Value 3,Extra Value 4,Extra Value 5,Extra Value 6,Extra Number,Private,Due Date,Completed\r\n"
+                  "T1,\"Call \"\"Ann\"\", then\r\nwrite\",'-5 %,  +1 555 0100 ,2008-03-05T12:00:00,,High,-7,0,0,0,0,"
+                  "65536,0.1,Yes,2030-01-01T18:00:00,No\r\n");
 }
 
 TEST(RestoreCsv, CodedValuesAreWordsAndUnknownCodesKeepTheirNumber)
@@ -262,8 +267,12 @@ TEST(RestoreCsv, EveryKindStartsWithRecordIdAndValuesComeBackAsStored)
         {"Birthday", "1925-01-01T00:00:00"},
         {"Edit Time", ""},
     };
-    for (const auto& [label, value] : contactValues)
-        EXPECT_EQ(written.Column("contacts", label), std::vector<std::string>{value}) << label;
+    for (const auto& [label, value] : contactValues) {
+        const std::vector<std::string> cells = written.Column("contacts", label);
+        ASSERT_EQ(cells.size(), 1u) << label;
+        EXPECT_EQ(TextOfCsvTextField(cells[0]), value) << label;
+    }
+    EXPECT_EQ(written.Column("contacts", "Work Phone"), std::vector<std::string>{"'+1 555 0100"});
     if (nameReadable) {
         EXPECT_EQ(written.Column("contacts", "Name"), std::vector<std::string>{"Zo\xC3\xAB M\xC3\xBCller"});
     }
@@ -288,6 +297,198 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+}
+
+// Texts a spreadsheet would run as a formula, and texts that look like the mark: `cell` is the value in
+// the file once its CSV quoting is read, `oldFile` what a restore reads from a backup written before texts
+// were marked, whose cell holds the text itself.
+struct TextCell
+{
+    const char* name;
+    const char* text;
+    const char* cell;
+    const char* oldFile;
+};
+const TextCell kTextCells[] = {
+    {"formula", "=1+1", "'=1+1", "=1+1"},
+    {"link", "=HYPERLINK(\"http://example.com\",\"open\")", "'=HYPERLINK(\"http://example.com\",\"open\")",
+     "=HYPERLINK(\"http://example.com\",\"open\")"},
+    {"phone", "+49 30 1234567", "'+49 30 1234567", "+49 30 1234567"},
+    {"negative amount", "-12.50", "'-12.50", "-12.50"},
+    {"at", "@SUM(1+1)", "'@SUM(1+1)", "@SUM(1+1)"},
+    {"tab", "\t=1+1", "'\t=1+1", "\t=1+1"},
+    {"carriage return", "\r=1+1", "'\r=1+1", "\r=1+1"},
+    // The one kind of text an older backup cannot tell from a marked one.
+    {"apostrophe before a formula", "'=1+1", "''=1+1", "=1+1"},
+    {"apostrophes before a minus", "''-1", "'''-1", "'-1"},
+    {"apostrophe before letters", "'s-Hertogenbosch", "'s-Hertogenbosch", "'s-Hertogenbosch"},
+    {"apostrophes alone", "''", "''", "''"},
+    {"formula sign inside", "a=b+c", "a=b+c", "a=b+c"},
+    {"blank before a formula", " =1+1", " =1+1", " =1+1"},
+    {"ordinary", "Ann Lee", "Ann Lee", "Ann Lee"},
+    {"empty", "", "", ""},
+};
+
+// A note per text, each named in deletions.csv with the text as its reason. The Record IDs start with a
+// minus: the CRM makes them, and they stay as they are.
+struct TextBackup
+{
+    std::vector<NoteRecord> notes;
+    NoteRecord kept{};
+    std::unique_ptr<WrittenBackup> written;
+
+    TextBackup() : notes(std::size(kTextCells))
+    {
+        kept.RecordID = "-K";
+        BackupKind kind{"notes", &NoteFields(), {}};
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            notes[i].RecordID = testutil::keep("-N" + std::to_string(i));
+            notes[i].NoteText = kTextCells[i].text;
+            kind.records.push_back({&notes[i], &kept, "not deleted", kTextCells[i].text});
+        }
+        written = std::make_unique<WrittenBackup>(std::vector<BackupKind>{kind});
+    }
+
+    std::string DeletionsPath() const { return written->backup.Folder() + "deletions.csv"; }
+};
+
+// The column of that name in the header row, or the row's size.
+std::size_t ColumnOf(const testutil::CsvRows& rows, const std::string& label)
+{
+    return rows.empty() ? 0 : std::find(rows[0].begin(), rows[0].end(), label) - rows[0].begin();
+}
+
+TEST(RestoreCsv, ATextASpreadsheetWouldRunIsMarkedAndReadsBackExactly)
+{
+    const TextBackup backup;
+    const testutil::CsvRows notes = backup.written->Rows("notes");
+    std::string problem;
+    const testutil::CsvRows deletions = testutil::readCsv(backup.DeletionsPath(), problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(notes.size(), std::size(kTextCells) + 1);
+    ASSERT_EQ(deletions.size(), std::size(kTextCells) + 1);
+    const std::size_t noteColumn = ColumnOf(notes, "Notes");
+    ASSERT_LT(noteColumn, notes[0].size());
+    for (std::size_t i = 0; i < std::size(kTextCells); ++i) {
+        const TextCell& c = kTextCells[i];
+        const std::string id = "-N" + std::to_string(i);
+        const std::vector<std::string>& note = notes[i + 1];
+        ASSERT_EQ(note.size(), notes[0].size()) << c.name;
+        EXPECT_EQ(note[0], id) << c.name;
+        EXPECT_EQ(note[noteColumn], c.cell) << c.name;
+        EXPECT_EQ(TextOfCsvTextField(note[noteColumn]), c.text) << c.name;
+
+        EXPECT_EQ(deletions[i + 1], (std::vector<std::string>{"notes", id, "-K", "not deleted", c.cell})) << c.name;
+        EXPECT_EQ(TextOfCsvTextField(deletions[i + 1][4]), c.text) << c.name;
+
+        EXPECT_EQ(TextOfCsvTextField(c.text), c.oldFile) << c.name;
+    }
+}
+
+// soffice found through PATH, or empty.
+std::string FindSoffice()
+{
+#ifdef _WIN32
+    constexpr char kListSeparator = ';';
+    const char* const names[] = {"soffice.com", "soffice.exe"};
+#else
+    constexpr char kListSeparator = ':';
+    const char* const names[] = {"soffice"};
+#endif
+    const char* const path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, kListSeparator)) {
+        for (const char* name : names) {
+            std::error_code ec;
+            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+            if (!folder.empty() && std::filesystem::is_regular_file(candidate, ec))
+                return candidate.string();
+        }
+    }
+    return {};
+}
+
+// A folder as a file: URL, as LibreOffice takes the place of its profile.
+std::string FileUrl(const std::string& folder)
+{
+    std::string path = std::filesystem::path(folder).generic_string();
+    if (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
+    std::string url = "file:///";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~:", c) != nullptr) {
+            url += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+// A spreadsheet keeps a text's line breaks but not their kind: it gives every one back as LF.
+std::string LineBreaksAsLf(std::string text)
+{
+    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
+        if (at + 1 < text.size() && text[at + 1] == '\n')
+            text.erase(at, 1);
+        else
+            text[at] = '\n';
+    }
+    return text;
+}
+
+// LibreOffice Calc opens the notes' file and deletions.csv, evaluating formulas as it does for a user, and
+// saves what its cells show: every text comes back as the text in the file, none as what a formula
+// computed (an unmarked "=1+1" comes back "2").
+TEST(RestoreCsv, ASpreadsheetShowsEveryTextAsText)
+{
+    const std::string soffice = FindSoffice();
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const TextBackup backup;
+    const TempDir office;
+    const std::string shown = office.file("shown");
+    std::filesystem::create_directory(platform::fsPath(shown));
+    testutil::RunOptions options;
+    // A home and a profile of its own, so that the user's LibreOffice is neither touched nor asked.
+    options.environment = {
+        {"HOME", office.path()}, {"XDG_CONFIG_HOME", office.file("config")}, {"XDG_CACHE_HOME", office.file("cache")}};
+    std::string out, err;
+    options.out = &out;
+    options.err = &err;
+    // The text import's options: comma, double quote, UTF-8, from line 1; the 13th evaluates formulas.
+    const int exitCode =
+        testutil::runProgram(soffice,
+                             {"-env:UserInstallation=" + FileUrl(office.file("profile")), "--headless", "--norestore",
+                              "--infilter=CSV:44,34,76,1,,,false,false,false,false,false,,true", "--convert-to",
+                              "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", shown,
+                              backup.written->Path("notes"), backup.DeletionsPath()},
+                             options);
+    ASSERT_EQ(exitCode, 0) << out << err;
+
+    std::string problem;
+    const testutil::CsvRows notes = testutil::readCsv(shown + "/notes.csv", problem);
+    EXPECT_EQ(problem, "");
+    const testutil::CsvRows deletions = testutil::readCsv(shown + "/deletions.csv", problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(notes.size(), std::size(kTextCells) + 1) << out << err;
+    ASSERT_EQ(deletions.size(), std::size(kTextCells) + 1) << out << err;
+    const std::size_t noteColumn = ColumnOf(notes, "Notes");
+    ASSERT_LT(noteColumn, notes[0].size());
+    for (std::size_t i = 0; i < std::size(kTextCells); ++i) {
+        const TextCell& c = kTextCells[i];
+        const std::string id = "-N" + std::to_string(i);
+        ASSERT_GT(notes[i + 1].size(), noteColumn) << c.name;
+        EXPECT_EQ(notes[i + 1][0], id) << c.name;
+        EXPECT_EQ(notes[i + 1][noteColumn], LineBreaksAsLf(c.cell)) << c.name;
+        ASSERT_EQ(deletions[i + 1].size(), 5u) << c.name;
+        EXPECT_EQ(deletions[i + 1][1], id) << c.name;
+        EXPECT_EQ(deletions[i + 1][4], LineBreaksAsLf(c.cell)) << c.name;
+    }
 }
 
 TEST(IsoDateText, DatesTimesAndNone)
