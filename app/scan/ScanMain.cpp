@@ -203,8 +203,8 @@ std::optional<Options> parseArguments(int argc, char** argv, std::string& proble
 
 // The first line of a stream without its "\n" or "\r\n", nothing else taken off, in the system's code page.
 // Read a byte at a time, so that no buffer of the C library's keeps the password or takes more of the
-// stream than the line. Empty when the stream ends before its first byte; false when it cannot be read
-// (`error` then holds errno).
+// stream than the line. `empty` says that the stream ended before its first byte; false when it cannot be
+// read (`error` then holds errno).
 bool readPasswordLine(std::FILE* in, platform::SecretText& password, bool& empty, int& error)
 {
     std::setvbuf(in, nullptr, _IONBF, 0);

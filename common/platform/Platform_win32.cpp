@@ -560,9 +560,8 @@ bool readHiddenLine(const char* prompt, std::string& line)
     g_typedMode = saved;
     ::SetConsoleCtrlHandler(restoreEchoAndEnd, TRUE);
     g_echoOff = 1;
-    const bool echoOff =
-        ::SetConsoleMode(input, (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
-                                    ENABLE_PROCESSED_INPUT) != 0;
+    const bool echoOff = ::SetConsoleMode(input, (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
+                                                     ENABLE_PROCESSED_INPUT) != 0;
     std::fputs(prompt, stderr);
     std::fflush(stderr);
 

@@ -324,15 +324,35 @@ TEST_F(ScanTest, PasswordFromEachSourceLogsInOrSaysWhy)
         {"input", {"--password", "-"}, nullptr, "demo\n", 0, ""},
         {"input with CR LF, first line only", {"--password", "-"}, nullptr, "demo\r\nother\n", 0, ""},
         {"input of one empty line", {"--password", "-"}, nullptr, "\n", 1, "Login failed"},
-        {"input that ends at once", {"--password", "-"}, nullptr, "", 2,
+        {"input that ends at once",
+         {"--password", "-"},
+         nullptr,
+         "",
+         2,
          "velloran-scan: the standard input ended before the password line."},
-        {"missing file", {"--password-file", home.file("none.txt")}, nullptr, nullptr, 2,
+        {"missing file",
+         {"--password-file", home.file("none.txt")},
+         nullptr,
+         nullptr,
+         2,
          "velloran-scan: cannot read the password file " + home.file("none.txt") + ": "},
-        {"folder as the file", {"--password-file", folder}, nullptr, nullptr, 2,
+        {"folder as the file",
+         {"--password-file", folder},
+         nullptr,
+         nullptr,
+         2,
          "velloran-scan: cannot read the password file " + folder + ": "},
-        {"both options", {"--password", "demo", "--password-file", file}, "demo\n", nullptr, 2,
+        {"both options",
+         {"--password", "demo", "--password-file", file},
+         "demo\n",
+         nullptr,
+         2,
          "velloran-scan: --password and --password-file exclude each other: give the password one way.\nusage: "},
-        {"both options, input", {"--password-file", file, "--password", "-"}, "demo\n", "demo\n", 2,
+        {"both options, input",
+         {"--password-file", file, "--password", "-"},
+         "demo\n",
+         "demo\n",
+         2,
          "exclude each other"},
         {"none, and no terminal to ask at", {}, nullptr, "demo\n", 2, "usage: velloran-scan"},
     };
@@ -341,8 +361,8 @@ TEST_F(ScanTest, PasswordFromEachSourceLogsInOrSaysWhy)
         std::filesystem::remove(platform::fsPath(file));
         if (c.fileBytes) {
             testutil::writeFile(file, c.fileBytes);
-            std::filesystem::permissions(platform::fsPath(file), std::filesystem::perms::owner_read |
-                                                                     std::filesystem::perms::owner_write);
+            std::filesystem::permissions(platform::fsPath(file),
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
         std::vector<std::string> args{"--pad", pad, "--user", "Demo", "--kinds", "notes"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -375,8 +395,8 @@ TEST_F(ScanTest, PasswordFileReadableByOthersIsRefused)
     const std::string file = home.file("password.txt");
     testutil::writeFile(file, "demo\n");
     for (const auto mode : {std::filesystem::perms::group_read, std::filesystem::perms::others_read}) {
-        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                               mode);
+        std::filesystem::permissions(file,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | mode);
         const Result r =
             run(VELLORAN_SCAN, {"--pad", pad, "--user", "Demo", "--password-file", file, "--kinds", "notes"});
         EXPECT_EQ(r.status, 2);
