@@ -11,6 +11,7 @@
 #include "core/RecordKinds.h"
 #include "core/Review.h"
 #include "core/WorkProgress.h"
+#include "platform/SecretText.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +30,7 @@ struct LoadRequest
     std::string debugFolder;
     std::string padPath; // absolute
     std::string userName;
-    std::string password;
+    platform::SecretText password;
     std::int32_t kinds = 0; // AppFlag bits
     bool opp = false;
     bool oppNotes = false;

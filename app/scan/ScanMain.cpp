@@ -14,7 +14,9 @@
 #include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
+#include "platform/SecretText.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,19 +31,32 @@
 namespace {
 
 const char* const kUsage =
-    "usage: velloran-scan --pad PATH --user NAME --password TEXT [--kinds contacts,calendar,tasks,notes]\n"
-    "                     [--case-sensitive | --case-insensitive] [--match blanks,punct,phone,email | none]\n"
-    "                     [--similar [--threshold N]] [--csv] [--timings]\n"
+    "usage: velloran-scan --pad PATH --user NAME [--password-file FILE | --password - | --password TEXT]\n"
+    "                     [--kinds contacts,calendar,tasks,notes] [--case-sensitive | --case-insensitive]\n"
+    "                     [--match blanks,punct,phone,email | none] [--similar [--threshold N]] [--csv] [--timings]\n"
     "       velloran-scan --help\n"
     "Loads the records of an ACT! database through the helpers and prints its duplicates. Nothing is deleted.\n"
+    "The password is the first line of FILE, or of the standard input with --password -; without either, it is\n"
+    "asked for on the terminal and not shown. --password TEXT shows it to every user in the list of processes.\n"
     "--similar also lists the contacts that are likely one person though the rules see them differ, from a\n"
     "score of N (1 to 100; the settings' threshold when not given) up; they are never ticked.\n";
+
+// Where the password comes from; the command line itself is the last choice.
+enum class PasswordSource
+{
+    Terminal,
+    Argument,
+    File,
+    StandardInput,
+};
 
 struct Options
 {
     std::string pad;
     std::string user;
-    std::string password;
+    PasswordSource passwordFrom = PasswordSource::Terminal;
+    platform::SecretText password; // given with --password TEXT, in the system's code page
+    std::string passwordFile;
     std::int32_t kinds = KIND_ADDR | KIND_DATE | KIND_TASK | KIND_NOTE;
     std::optional<bool> caseSensitive;
     // The "Also count as equal" options that hold for this run, when given: bit i for kMatchNames[i].
@@ -105,10 +120,22 @@ bool parseMatch(const std::string& text, unsigned& match)
     return text == "none" || parseNames(text, kMatchNames, match);
 }
 
-std::optional<Options> parseArguments(int argc, char** argv)
+// The login is a text of the CRM's, which takes it in the system's code page; `text` (UTF-8) is cleared.
+platform::SecretText passwordFromUtf8(std::string& text)
+{
+    std::string local = platform::utf8ToLocalText(text);
+    platform::SecretText password(local);
+    platform::secureClear(local);
+    platform::secureClear(text);
+    return password;
+}
+
+// An error of the command line that the usage alone would not explain goes to `problem`.
+std::optional<Options> parseArguments(int argc, char** argv, std::string& problem)
 {
     Options o;
-    bool havePad = false, haveUser = false, havePassword = false, haveCase = false;
+    bool havePad = false, haveUser = false, haveCase = false;
+    bool passwordGiven = false, passwordFileGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -124,8 +151,18 @@ std::optional<Options> parseArguments(int argc, char** argv)
             o.user = platform::utf8ToLocalText(argv[++i]);
             haveUser = true;
         } else if (arg == "--password" && hasValue) {
-            o.password = platform::utf8ToLocalText(argv[++i]);
-            havePassword = true;
+            std::string value = argv[++i];
+            if (value == "-") {
+                o.passwordFrom = PasswordSource::StandardInput;
+            } else {
+                o.passwordFrom = PasswordSource::Argument;
+                o.password = passwordFromUtf8(value);
+            }
+            passwordGiven = true;
+        } else if (arg == "--password-file" && hasValue) {
+            o.passwordFile = argv[++i];
+            o.passwordFrom = PasswordSource::File;
+            passwordFileGiven = true;
         } else if (arg == "--kinds" && hasValue) {
             if (!parseKinds(argv[++i], o.kinds))
                 return std::nullopt;
@@ -154,9 +191,106 @@ std::optional<Options> parseArguments(int argc, char** argv)
             return std::nullopt;
         }
     }
-    if (!havePad || !haveUser || !havePassword || o.pad.empty() || (o.threshold && !o.similar))
+    if (passwordGiven && passwordFileGiven) {
+        problem = "--password and --password-file exclude each other: give the password one way.";
+        return std::nullopt;
+    }
+    if (!havePad || !haveUser || o.pad.empty() || (passwordFileGiven && o.passwordFile.empty()) ||
+        (o.threshold && !o.similar))
         return std::nullopt;
     return o;
+}
+
+// The first line of a stream without its "\n" or "\r\n", nothing else taken off, in the system's code page.
+// Read a byte at a time, so that no buffer of the C library's keeps the password or takes more of the
+// stream than the line. `empty` says that the stream ended before its first byte; false when it cannot be
+// read (`error` then holds errno).
+bool readPasswordLine(std::FILE* in, platform::SecretText& password, bool& empty, int& error)
+{
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    std::string line;
+    line.reserve(1024);
+    int c = EOF;
+    empty = true;
+    errno = 0;
+    while ((c = std::getc(in)) != EOF) {
+        empty = false;
+        if (c == '\n')
+            break;
+        line.push_back(static_cast<char>(c));
+    }
+    error = errno;
+    const bool ok = !std::ferror(in);
+    if (c == '\n' && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    password = ok ? passwordFromUtf8(line) : platform::SecretText();
+    platform::secureClear(line);
+    return ok;
+}
+
+// The password from where the command line says; nothing when it cannot be had, which has then been said
+// on the standard error.
+std::optional<platform::SecretText> obtainPassword(const Options& o)
+{
+    platform::SecretText password;
+    bool empty = false;
+    int error = 0;
+    switch (o.passwordFrom) {
+    case PasswordSource::Argument:
+        return o.password;
+    case PasswordSource::File: {
+        std::FILE* file = platform::openFile(o.passwordFile, "rb");
+        if (!file) {
+            std::fprintf(stderr, "velloran-scan: cannot read the password file %s: %s\n", o.passwordFile.c_str(),
+                         std::strerror(errno));
+            return std::nullopt;
+        }
+        // As a private key is refused when others may read it: a password there is no secret any more,
+        // and a scan that went on would leave it so unnoticed.
+        if (platform::fileReadableByOthers(file)) {
+            std::fclose(file);
+            std::fprintf(stderr,
+                         "velloran-scan: the password file %s can be read by other users; make it readable by you "
+                         "alone (chmod 600 %s).\n",
+                         o.passwordFile.c_str(), o.passwordFile.c_str());
+            return std::nullopt;
+        }
+        const bool ok = readPasswordLine(file, password, empty, error);
+        std::fclose(file);
+        if (!ok) {
+            std::fprintf(stderr, "velloran-scan: cannot read the password file %s: %s\n", o.passwordFile.c_str(),
+                         std::strerror(error));
+            return std::nullopt;
+        }
+        return password;
+    }
+    case PasswordSource::StandardInput:
+        if (!platform::standardInputIsTerminal()) {
+            if (!readPasswordLine(stdin, password, empty, error)) {
+                std::fprintf(stderr, "velloran-scan: cannot read the password from the standard input: %s\n",
+                             std::strerror(error));
+                return std::nullopt;
+            }
+            // An input that ends at once is more likely a broken pipe than an empty password, which is one
+            // empty line.
+            if (empty) {
+                std::fprintf(stderr, "velloran-scan: the standard input ended before the password line.\n");
+                return std::nullopt;
+            }
+            return password;
+        }
+        // Typed at the terminal, the password is not shown either.
+        [[fallthrough]];
+    case PasswordSource::Terminal: {
+        std::string typed;
+        if (!platform::readHiddenLine("Password: ", typed)) {
+            std::fprintf(stderr, "velloran-scan: no password was typed.\n");
+            return std::nullopt;
+        }
+        return passwordFromUtf8(typed);
+    }
+    }
+    return std::nullopt;
 }
 
 // Texts are shown as stored; only line breaks are made visible so that each duplicate keeps one line.
@@ -306,8 +440,17 @@ int main(int argc, char** argv)
     platform::restrictLibrarySearch();
     std::vector<std::string> arguments = platform::programArguments(argc, argv);
     std::vector<char*> pointers = platform::argumentPointers(arguments);
-    const std::optional<Options> options = parseArguments(static_cast<int>(arguments.size()), pointers.data());
+    std::string problem;
+    std::optional<Options> options = parseArguments(static_cast<int>(arguments.size()), pointers.data(), problem);
+    // Our copy of the command line holds no password past this point.
+    for (std::string& argument : arguments)
+        platform::secureClear(argument);
+    if (options && !options->help && options->passwordFrom == PasswordSource::Terminal &&
+        !platform::standardInputIsTerminal())
+        options.reset();
     if (!options) {
+        if (!problem.empty())
+            std::fprintf(stderr, "velloran-scan: %s\n", problem.c_str());
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -315,6 +458,10 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (std::optional<platform::SecretText> password = obtainPassword(*options))
+        options->password = std::move(*password);
+    else
+        return 2;
 
     if (!StartUp()) {
         // The scan needs no data folder of its own, but a user should hear why the settings are not read.
@@ -343,6 +490,10 @@ int main(int argc, char** argv)
     request.padPath = AbsolutePadPath(options->pad.c_str());
     request.userName = options->user;
     request.password = options->password;
+    options->password.clear();
+    // The scan logs in with the password of its command line alone; one the settings file held is not
+    // needed.
+    platform::secureClear(AppSettings.Password, sizeof AppSettings.Password);
     Scan scan{*options, request, {}};
 
     bool ok = true;

@@ -64,6 +64,7 @@ CxACTBaseUtil::~CxACTBaseUtil()
 {
     RequestHelperStop();
     CxACTBaseUtil::Clear();
+    platform::secureClear(Password, sizeof(Password));
 }
 
 bool CxACTBaseUtil::Load()
@@ -119,6 +120,10 @@ void CxACTBaseUtil::SetUserName(const char* text)
 
 void CxACTBaseUtil::SetPassword(const char* text)
 {
+    if (text == Password)
+        return;
+    // A shorter password would leave the end of the one before behind its terminator.
+    platform::secureClear(Password, sizeof(Password));
     SetText(Password, sizeof(Password), text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "misc/CxDebugUtil.h"
 #include "misc/CxFile.h"
+#include "platform/Platform.h"
 
 #include <cstring>
 
@@ -40,7 +41,9 @@ bool CxACTParamParser::SetParam(std::int32_t id, std::int32_t type, const char* 
     if (ParamEntry* entry = FindParam(id)) {
         if (entry->Type != type)
             return false;
-        entry->Value.assign(value, length);
+        std::string next(value, length);
+        platform::secureClear(entry->Value);
+        entry->Value.swap(next);
         return true;
     }
     auto* entry = new ParamEntry{id, type, std::string(value, length)};
@@ -86,7 +89,11 @@ bool CxACTParamParser::WriteParamFile(const char* path)
 
 void CxACTParamParser::ClearParams()
 {
-    for (void* p = m_entries.GetFirst(); p; p = m_entries.GetNext())
-        delete static_cast<ParamEntry*>(p);
+    // One of the values is the password.
+    for (void* p = m_entries.GetFirst(); p; p = m_entries.GetNext()) {
+        auto* entry = static_cast<ParamEntry*>(p);
+        platform::secureClear(entry->Value);
+        delete entry;
+    }
     m_entries.RemoveAll(false);
 }

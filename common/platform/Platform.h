@@ -182,6 +182,31 @@ std::string localTextToUtf8(std::string_view text);
 // the system's stand-in ("?"). On POSIX, where that encoding is UTF-8, the text itself.
 std::string utf8ToLocalText(std::string_view text);
 
+// Overwrites `size` bytes with zeros in a way the compiler keeps although nothing reads them afterwards:
+// for a password, once it is no longer needed, so that no later fault, swap or crash dump shows it.
+void secureClear(void* data, std::size_t size);
+// The same for every byte a text holds, also those past its end that an earlier, longer value left; the
+// text is empty afterwards.
+inline void secureClear(std::string& text)
+{
+    // Within the capacity nothing moves, so the bytes overwritten are all the text has held here.
+    text.resize(text.capacity());
+    secureClear(text.data(), text.size());
+    text.clear();
+}
+
+// Whether the standard input is a terminal (on Windows a console) that a user types at.
+bool standardInputIsTerminal();
+// Shows `prompt` on the standard error and reads one line that the user types at the terminal of the
+// standard input without showing it, as UTF-8 and without its line break. The terminal shows what is
+// typed again once the call returns, also when the user ends the program with Ctrl+C meanwhile. False
+// when the standard input is no terminal or ends before anything is typed.
+bool readHiddenLine(const char* prompt, std::string& line);
+// Whether users other than the owner may read a file that is open: on POSIX a regular file with the read
+// bit of its group or of others. A pipe or a device holds nothing for later readers and counts as
+// private. Not checked on Windows (false), where the user's own folders admit no one else unless shared.
+bool fileReadableByOthers(std::FILE* file);
+
 // Memory for bulk data that is filled once and kept, the records and texts of a load. A block whose size is
 // a multiple of kBulkPageSize is backed by large pages where the system offers them, so that filling it
 // costs one page fault per 2 MB instead of one per 4 KB; on a virtual machine a page fault can cost more

@@ -11,9 +11,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace platform {
@@ -354,6 +356,95 @@ std::FILE* openFile(const std::string& path, const char* mode)
 {
     // "e": O_CLOEXEC, set in the same call, so that no helper started meanwhile by another thread gets it.
     return std::fopen(path.c_str(), (std::string(mode) + 'e').c_str());
+}
+
+void secureClear(void* data, std::size_t size)
+{
+    if (data && size > 0)
+        ::explicit_bzero(data, size);
+}
+
+bool standardInputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+namespace {
+
+// The terminal's settings before echo went off, for a signal handler to put back.
+termios g_typedTerminal{};
+volatile std::sig_atomic_t g_echoOff = 0;
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Ctrl+C at the prompt would otherwise leave the user's shell typing blind.
+void restoreEchoAndEnd(int signal)
+{
+    if (g_echoOff)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_typedTerminal);
+    const char lineBreak = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, &lineBreak, 1);
+    // The handler was reset on entry and the signal is blocked until it returns: then it ends the program
+    // as it would have without us.
+    ::raise(signal);
+}
+
+} // namespace
+
+bool readHiddenLine(const char* prompt, std::string& line)
+{
+    line.clear();
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0)
+        return false;
+    g_typedTerminal = saved;
+    struct sigaction restore {};
+    restore.sa_handler = restoreEchoAndEnd;
+    restore.sa_flags = SA_RESETHAND;
+    sigemptyset(&restore.sa_mask);
+    struct sigaction previous[std::size(kEndingSignals)] = {};
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        ::sigaction(kEndingSignals[i], &restore, &previous[i]);
+    g_echoOff = 1;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ICANON;
+    const bool echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+
+    // A byte at a time: nothing of the line stays behind in a buffer of the C library's.
+    bool typed = false;
+    if (echoOff) {
+        line.reserve(1024);
+        for (;;) {
+            char c = 0;
+            const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            typed = true;
+            if (c == '\n')
+                break;
+            line.push_back(c);
+        }
+    }
+
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    g_echoOff = 0;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        ::sigaction(kEndingSignals[i], &previous[i], nullptr);
+    // The Enter that ended the line was not shown.
+    std::fputs("\n", stderr);
+    if (!typed)
+        secureClear(line);
+    return typed;
+}
+
+bool fileReadableByOthers(std::FILE* file)
+{
+    struct stat st {};
+    return file && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 void restrictLibrarySearch() {}

@@ -519,6 +519,89 @@ std::string localTextToUtf8(std::string_view text)
     return utf8;
 }
 
+void secureClear(void* data, std::size_t size)
+{
+    if (data && size > 0)
+        ::SecureZeroMemory(data, size);
+}
+
+bool standardInputIsTerminal()
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+namespace {
+
+// The console's input mode before echo went off, for the Ctrl+C handler to put back.
+HANDLE g_typedConsole = nullptr;
+DWORD g_typedMode = 0;
+volatile LONG g_echoOff = 0;
+
+// Ctrl+C at the prompt would otherwise leave the console typing blind for the next program.
+BOOL WINAPI restoreEchoAndEnd(DWORD)
+{
+    if (g_echoOff)
+        ::SetConsoleMode(g_typedConsole, g_typedMode);
+    // Not handled here: the system's own handler ends the program.
+    return FALSE;
+}
+
+} // namespace
+
+bool readHiddenLine(const char* prompt, std::string& line)
+{
+    line.clear();
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD saved = 0;
+    if (!::GetConsoleMode(input, &saved))
+        return false;
+    g_typedConsole = input;
+    g_typedMode = saved;
+    ::SetConsoleCtrlHandler(restoreEchoAndEnd, TRUE);
+    g_echoOff = 1;
+    const bool echoOff = ::SetConsoleMode(input, (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
+                                                     ENABLE_PROCESSED_INPUT) != 0;
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+
+    // Read as the console holds it, in UTF-16, whatever the console's code page: a letter of the password
+    // that code page lacks would come back as "?".
+    bool typed = false;
+    std::wstring wide;
+    wide.reserve(1024);
+    if (echoOff) {
+        for (;;) {
+            wchar_t c = 0;
+            DWORD n = 0;
+            if (!::ReadConsoleW(input, &c, 1, &n, nullptr) || n == 0)
+                break;
+            typed = true;
+            if (c == L'\n')
+                break;
+            wide.push_back(c);
+        }
+    }
+    if (!wide.empty() && wide.back() == L'\r')
+        wide.pop_back();
+
+    ::SetConsoleMode(input, saved);
+    g_echoOff = 0;
+    ::SetConsoleCtrlHandler(restoreEchoAndEnd, FALSE);
+    // The Enter that ended the line was not shown.
+    std::fputs("\n", stderr);
+    if (typed)
+        line = utf8Text(wide);
+    wide.resize(wide.capacity());
+    secureClear(wide.data(), wide.size() * sizeof(wchar_t));
+    return typed;
+}
+
+bool fileReadableByOthers(std::FILE*)
+{
+    return false;
+}
+
 std::FILE* openFile(const std::string& path, const char* mode)
 {
     // The C runtime's "N" mode flag would do it in the same call, but not every runtime MinGW links knows

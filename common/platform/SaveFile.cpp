@@ -1,5 +1,7 @@
 #include "platform/SaveFile.h"
 
+#include "platform/Platform.h"
+
 // What every system shares: the buffering. Opening, writing out, committing and discarding are each
 // system's own (SaveFile_posix.cpp, SaveFile_win32.cpp).
 
@@ -80,6 +82,8 @@ bool SaveFile::Flush()
 {
     if (!m_buffer.empty() && !WriteOut(m_buffer.data(), m_buffer.size()))
         m_failed = true;
+    // A parameter file holds a password: nothing written stays behind in memory once it is out.
+    secureClear(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
     return !m_failed;
 }

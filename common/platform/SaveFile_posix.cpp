@@ -1,5 +1,7 @@
 #include "platform/SaveFile.h"
 
+#include "platform/Platform.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -105,6 +107,7 @@ void SaveFile::Discard()
     if (!m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
     m_tempPath.clear();
+    secureClear(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
 }
 

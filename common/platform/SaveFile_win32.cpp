@@ -1,7 +1,6 @@
 #include "platform/SaveFile.h"
 
 #include "platform/Platform.h"
-
 #include "platform/WindowsApi.h"
 
 #include <algorithm>
@@ -102,6 +101,7 @@ void SaveFile::Discard()
     if (!m_tempPath.empty())
         removeFile(m_tempPath);
     m_tempPath.clear();
+    secureClear(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
 }
 

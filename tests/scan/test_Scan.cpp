@@ -18,6 +18,15 @@
 #include <tuple>
 #include <vector>
 
+#ifndef _WIN32
+#include <csignal>
+#include <cstring>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using Triple = std::tuple<std::string, std::string, std::string>;
@@ -289,6 +298,197 @@ TEST_F(ScanTest, WrongPasswordFailsWithTheHelpersReason)
     EXPECT_NE(r.err.find("Login failed"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
+
+// Each way of giving the password: the scan logs in with the first line, or says what is wrong and loads
+// nothing. A file that others may read is refused where the system tells it (not on Windows).
+TEST_F(ScanTest, PasswordFromEachSourceLogsInOrSaysWhy)
+{
+    const std::string file = home.file("password.txt");
+    const std::string folder = home.path();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args; // after the PAD file and the user
+        const char* fileBytes;         // written to `file`, owner-only, when not null
+        const char* input;             // the standard input when not null, else the null device
+        int status;
+        std::string error; // a part of the standard error; empty for none
+    };
+    const Case cases[] = {
+        {"argument", {"--password", "demo"}, nullptr, nullptr, 0, ""},
+        {"file", {"--password-file", file}, "demo\n", nullptr, 0, ""},
+        {"file with CR LF", {"--password-file", file}, "demo\r\n", nullptr, 0, ""},
+        {"file without a line end", {"--password-file", file}, "demo", nullptr, 0, ""},
+        {"first line only", {"--password-file", file}, "demo\nother\n", nullptr, 0, ""},
+        {"nothing else is taken off", {"--password-file", file}, " demo\n", nullptr, 1, "Login failed"},
+        {"input", {"--password", "-"}, nullptr, "demo\n", 0, ""},
+        {"input with CR LF, first line only", {"--password", "-"}, nullptr, "demo\r\nother\n", 0, ""},
+        {"input of one empty line", {"--password", "-"}, nullptr, "\n", 1, "Login failed"},
+        {"input that ends at once",
+         {"--password", "-"},
+         nullptr,
+         "",
+         2,
+         "velloran-scan: the standard input ended before the password line."},
+        {"missing file",
+         {"--password-file", home.file("none.txt")},
+         nullptr,
+         nullptr,
+         2,
+         "velloran-scan: cannot read the password file " + home.file("none.txt") + ": "},
+        {"folder as the file",
+         {"--password-file", folder},
+         nullptr,
+         nullptr,
+         2,
+         "velloran-scan: cannot read the password file " + folder + ": "},
+        {"both options",
+         {"--password", "demo", "--password-file", file},
+         "demo\n",
+         nullptr,
+         2,
+         "velloran-scan: --password and --password-file exclude each other: give the password one way.\nusage: "},
+        {"both options, input",
+         {"--password-file", file, "--password", "-"},
+         "demo\n",
+         "demo\n",
+         2,
+         "exclude each other"},
+        {"none, and no terminal to ask at", {}, nullptr, "demo\n", 2, "usage: velloran-scan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(platform::fsPath(file));
+        if (c.fileBytes) {
+            testutil::writeFile(file, c.fileBytes);
+            std::filesystem::permissions(platform::fsPath(file),
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        std::vector<std::string> args{"--pad", pad, "--user", "Demo", "--kinds", "notes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r{};
+        testutil::RunOptions options;
+        options.environment = environment;
+        options.out = &r.out;
+        options.err = &r.err;
+        const std::string input = c.input ? c.input : "";
+        options.in = c.input ? &input : nullptr;
+        r.status = testutil::runProgram(VELLORAN_SCAN, args, options);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out.rfind("Notes: 150 records, ", 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        // No prompt where no one can answer it.
+        EXPECT_EQ(r.err.find("Password:"), std::string::npos) << r.err;
+    }
+}
+
+#ifndef _WIN32
+// A password file is a secret kept on disk: one that others may read is refused as ssh refuses such a
+// key, before the password is used.
+TEST_F(ScanTest, PasswordFileReadableByOthersIsRefused)
+{
+    const std::string file = home.file("password.txt");
+    testutil::writeFile(file, "demo\n");
+    for (const auto mode : {std::filesystem::perms::group_read, std::filesystem::perms::others_read}) {
+        std::filesystem::permissions(file,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | mode);
+        const Result r =
+            run(VELLORAN_SCAN, {"--pad", pad, "--user", "Demo", "--password-file", file, "--kinds", "notes"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velloran-scan: the password file " + file +
+                             " can be read by other users; make it readable by you alone (chmod 600 " + file + ").\n");
+    }
+    // A pipe holds nothing for later readers, whatever its mode: a password piped from a password manager
+    // through /dev/stdin or the shell's <(...) is taken.
+    const Result piped = run("/bin/sh", {"-c",
+                                         "printf 'demo\\n' | \"$0\" --pad \"$1\" --user Demo --kinds notes "
+                                         "--password-file /dev/stdin",
+                                         VELLORAN_SCAN, pad});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.rfind("Notes: 150 records, ", 0), 0u) << piped.out;
+}
+
+// Without a password option on a terminal the scan asks for it there, does not show what is typed, and
+// leaves the terminal showing what is typed again, also when the user breaks off with Ctrl+C.
+TEST_F(ScanTest, PasswordIsAskedOnTheTerminalWithoutEcho)
+{
+    struct Typed
+    {
+        const char* what;
+        std::string keys; // typed once the prompt shows
+        int status;       // exit status, or -signal
+    };
+    const Typed cases[] = {
+        {"password", "demo\n", 0},
+        {"Ctrl+C", "\x03", -SIGINT},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> argvText{VELLORAN_SCAN, "--pad", pad, "--user", "Demo", "--kinds", "notes"};
+        std::vector<char*> argv;
+        for (std::string& arg : argvText)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText;
+        for (char** entry = environ; *entry; ++entry)
+            envText.emplace_back(*entry);
+        for (const auto& [name, value] : environment)
+            envText.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& entry : envText)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        int terminal = -1;
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) {
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        // Everything the scan shows on the terminal, until it closes it.
+        std::string shown;
+        const auto readUntil = [&](const std::string& wanted) {
+            char buffer[4096];
+            while (wanted.empty() || shown.find(wanted) == std::string::npos) {
+                const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+            return true;
+        };
+        ASSERT_TRUE(readUntil("Password: ")) << shown;
+        termios asking{};
+        ASSERT_EQ(::tcgetattr(terminal, &asking), 0);
+        EXPECT_EQ(asking.c_lflag & ECHO, 0u) << "what is typed shows";
+        ASSERT_EQ(::write(terminal, c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+        readUntil("");
+        termios after{};
+        ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(terminal);
+
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.status) << shown;
+        EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal stays blind";
+        EXPECT_EQ(shown.find("demo"), std::string::npos) << shown;
+        if (c.status == 0) {
+            EXPECT_NE(shown.find("Notes: 150 records, "), std::string::npos) << shown;
+        }
+    }
+}
+#endif
 
 TEST_F(ScanTest, BadArgumentsPrintUsage)
 {

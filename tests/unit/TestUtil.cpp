@@ -382,7 +382,12 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
     all.insert(all.end(), args.begin(), args.end());
     std::string commandLine = platform::commandLineOf(all);
     std::string environment = environmentBlock(options.environment);
-    const HANDLE input = inheritableOutput(false);
+    const HANDLE input = inheritableOutput(options.in != nullptr);
+    if (options.in && input != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        ::WriteFile(input, options.in->data(), static_cast<DWORD>(options.in->size()), &written, nullptr);
+        ::SetFilePointer(input, 0, nullptr, FILE_BEGIN);
+    }
     const HANDLE out = inheritableOutput(options.out != nullptr);
     const HANDLE err = inheritableOutput(options.err != nullptr);
     STARTUPINFOA startup{};
@@ -556,9 +561,18 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
     // Temporary files rather than pipes: nothing to read while the program runs.
     std::FILE* out = options.out ? std::tmpfile() : nullptr;
     std::FILE* err = options.err ? std::tmpfile() : nullptr;
+    std::FILE* in = options.in ? std::tmpfile() : nullptr;
+    if (in) {
+        std::fwrite(options.in->data(), 1, options.in->size(), in);
+        std::fflush(in);
+        ::lseek(::fileno(in), 0, SEEK_SET);
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (in)
+        ::posix_spawn_file_actions_adddup2(&actions, ::fileno(in), 0);
+    else
+        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (out)
         ::posix_spawn_file_actions_adddup2(&actions, ::fileno(out), 1);
     else
@@ -571,7 +585,7 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
         ::posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     pid_t pid = -1;
     int result = -1;
-    const int spawned = (!options.out || out) && (!options.err || err)
+    const int spawned = (!options.out || out) && (!options.err || err) && (!options.in || in)
                             ? ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data())
                             : errno;
     if (spawned == 0) {
@@ -592,7 +606,7 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
         std::fprintf(stderr, "runProgram: %s cannot be started: %s\n", path.c_str(), std::strerror(spawned));
     }
     ::posix_spawn_file_actions_destroy(&actions);
-    for (std::FILE* file : {out, err})
+    for (std::FILE* file : {out, err, in})
         if (file)
             std::fclose(file);
     return result;

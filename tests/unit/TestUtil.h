@@ -84,6 +84,8 @@ struct RunOptions
     // Windows) read as LF; discarded when null.
     std::string* out = nullptr;
     std::string* err = nullptr;
+    // What the program reads on its standard input, as it is; the null device when null.
+    const std::string* in = nullptr;
 };
 // Runs a program with the arguments `args` (its own name not among them) to its end, with no shell in
 // between. Its exit code, or -1 when it could not be started or did not exit of itself (a signal, a crash).
