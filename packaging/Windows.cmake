@@ -61,7 +61,6 @@ if(TARGET velloran)
     set(CPACK_PACKAGE_EXECUTABLES velloran Velloran)
     set(CPACK_NSIS_INSTALLED_ICON_NAME velloran.exe)
 endif()
-set(CPACK_NSIS_URL_INFO_ABOUT ${VELLORAN_HOMEPAGE})
 set(CPACK_NSIS_CONTACT ${CPACK_PACKAGE_CONTACT})
 # Left off on purpose: removing an older version first would show "Uninstall failed." in a box that
 # waits for a click even in a silent install (/S). Installing over an older version replaces its files.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kHomePage = "https://www.velloran.example/?ref=app";
-
 QStringList& OpenedTargets()
 {
     static QStringList targets;
@@ -53,10 +51,9 @@ bool ShellOpen(const char* target)
     return true;
 }
 
-void OpenHomePage()
-{
-    ShellOpen(kHomePage);
-}
+// The project has no public home page; an address on a made-up domain would lead nowhere, so the title
+// opens nothing.
+void OpenHomePage() {}
 
 QString HelpSectionAddress(const char* section)
 {
