@@ -352,7 +352,7 @@ TEST_F(DiagnosticsTest, WithoutADataFolderTheBoxesAreEmptyAndTheButtonsOff)
 
 // The support link leads to the help page beside the program, at its section on getting help: an address
 // that exists, unlike a mail address on a domain that never resolves.
-TEST_F(DiagnosticsTest, SupportLinkOpensTheHelpPagesGettingHelpAndTheTitleTheHomePage)
+TEST_F(DiagnosticsTest, SupportLinkOpensTheHelpPagesGettingHelpAndTheTitleItsTop)
 {
     TfmDump dialog(nullptr);
     dialog.show();
@@ -368,7 +368,7 @@ TEST_F(DiagnosticsTest, SupportLinkOpensTheHelpPagesGettingHelpAndTheTitleTheHom
     ASSERT_TRUE(platform::programFolder(folder));
     EXPECT_EQ(QDir::toNativeSeparators(help.toLocalFile()).toStdString(), folder + "Velloran.html");
     EXPECT_FALSE(opened[0].contains("velloran.example"));
-    EXPECT_TRUE(opened[1].endsWith("?ref=app")) << opened[1].toStdString();
+    EXPECT_EQ(opened[1], opened[0].left(opened[0].indexOf('#')));
 }
 
 // What went wrong stands under the apology when the caller says it; without it the dialog shows no empty

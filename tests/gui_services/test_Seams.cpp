@@ -70,8 +70,9 @@ TEST_F(SeamsTest, ShellOpenRefusesEmptyTargetsAndRecordsTheRestInOrder)
     const QStringList& opened = ShellOpenedTargets();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0], "/no/such/Velloran.chm");
-    EXPECT_TRUE(opened[1].startsWith("https://")) << opened[1].toStdString();
-    EXPECT_TRUE(opened[1].endsWith("?ref=app")) << opened[1].toStdString();
+    // The home page is the help page beside the program, at its top.
+    EXPECT_TRUE(opened[1].startsWith("file://")) << opened[1].toStdString();
+    EXPECT_TRUE(opened[1].endsWith("/Velloran.html")) << opened[1].toStdString();
 
     seams::ClearRecorded();
     EXPECT_TRUE(ShellOpenedTargets().isEmpty());

@@ -51,9 +51,11 @@ bool ShellOpen(const char* target)
     return true;
 }
 
-// The project has no public home page; an address on a made-up domain would lead nowhere, so the title
-// opens nothing.
-void OpenHomePage() {}
+// The product has no web site: its home is the help page it ships, which is there wherever it runs.
+void OpenHomePage()
+{
+    OpenHelpSection("");
+}
 
 QString HelpSectionAddress(const char* section)
 {
@@ -62,7 +64,8 @@ QString HelpSectionAddress(const char* section)
         return QString();
     // A plain path would take the '#' for part of the file name.
     QUrl address = QUrl::fromLocalFile(QString::fromUtf8(folder) + QString::fromLatin1(kHelpPageName));
-    address.setFragment(QString::fromLatin1(section));
+    if (section && *section)
+        address.setFragment(QString::fromLatin1(section));
     return QString::fromLatin1(address.toEncoded());
 }
 

@@ -8,13 +8,13 @@ class QWidget;
 // text, otherwise true whatever the desktop did. In test mode (seams::EnableTestMode) nothing is opened
 // and the target is recorded instead.
 bool ShellOpen(const char* target);
-// The product's home page.
+// The product's home page: the help page, at its top.
 void OpenHomePage();
 
 // The help page every build ships beside the program.
 constexpr const char* kHelpPageName = "Velloran.html";
-// The help page at one of its sections, as a file address ("file:///.../Velloran.html#section"); empty
-// when the program folder is unknown.
+// The help page at one of its sections, as a file address ("file:///.../Velloran.html#section"; at its top
+// for an empty section); empty when the program folder is unknown.
 QString HelpSectionAddress(const char* section);
 // Opens the help page at that section. False when the program folder is unknown.
 bool OpenHelpSection(const char* section);
