@@ -1,7 +1,7 @@
 #include "HelperRun.h"
 
-#include "HelperParams.h"
 #include "ACT/CxACTCommon.h"
+#include "HelperParams.h"
 #include "misc/CxDebugUtil.h"
 #include "misc/CxFile.h"
 #include "misc/CxIniUtil.h"

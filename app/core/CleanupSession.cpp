@@ -30,7 +30,7 @@ const char* const kNotEnded = "The deletion did not end: the program stopped bef
 const char* const kAskedToStop = "The helper was asked to stop; until the database is loaded again nobody can "
                                  "tell which of these records it deleted.";
 const char* const kNotChecked = "Whether the records are gone could not be checked: ";
-const char* const kTouchedNothing = "The helper stopped before it reached any record, so none was deleted.";
+const char* const kTouchedNothing = "The helper stopped before it reached any record: none was deleted.";
 const char* const kMayHaveDeleted = "The helper had already been asked to delete them: load the database again to "
                                     "see which are left.";
 

@@ -511,8 +511,7 @@ TEST(SubmitRun, ARefusalBeforeAnyRecordIsToldFromAFailureThatMayHaveDeletedSome)
          },
          true},
         {"refused after it reported progress", [&](FakeHelper& f) { reports(f, loginRefused, progress(f)); }, false},
-        {"another error", [&](FakeHelper& f) { reports(f, "[Error]\nError.Count=1\nError.1=Disk full\n", ""); },
-         false},
+        {"another error", [&](FakeHelper& f) { reports(f, "[Error]\nError.Count=1\nError.1=Disk full\n", ""); }, false},
         {"refused after another error",
          [&](FakeHelper& f) {
              reports(f, "[Error]\nError.Count=2\nError.1=Disk full\nError.2=Login failed: lost connection\n", "");
@@ -521,8 +520,7 @@ TEST(SubmitRun, ARefusalBeforeAnyRecordIsToldFromAFailureThatMayHaveDeletedSome)
         {"refused, but killed", [&](FakeHelper& f) { reports(f, loginRefused, "running ACTAddr.ini\n"); }, false},
         {"a failure code without a word", [](FakeHelper& f) { f.control("exit 1\n"); }, false},
         {"no helper", [](FakeHelper& f) { f.util->SetHelperName("velloran-no-such-helper"); }, true},
-        {"no data file to hand over", [](FakeHelper& f) { f.util->SetWorkFolder(f.path("missing/").c_str()); },
-         true},
+        {"no data file to hand over", [](FakeHelper& f) { f.util->SetWorkFolder(f.path("missing/").c_str()); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

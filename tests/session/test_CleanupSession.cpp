@@ -452,17 +452,17 @@ TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoadOrByWhatTheHelperRe
         HelperMissing,
         LoginRefused, // the password is changed in the CRM after the submit
     };
-    const std::string touchedNothing = "The helper stopped before it reached any record, so none was deleted.";
+    const std::string touchedNothing = "The helper stopped before it reached any record: none was deleted.";
     const std::string notChecked = "Whether the records are gone could not be checked: ";
     struct Case
     {
         const char* name;
         SubmitFails submit;
         Check check;
-        bool someGoneFirst;       // some of the planned contacts are gone before the submit
-        const char* failure;      // part of the submit's failure
-        DeletionResult left;      // of the planned contacts still in the CRM
-        std::string reasonAfter;  // what their reason says after the failure
+        bool someGoneFirst;      // some of the planned contacts are gone before the submit
+        const char* failure;     // part of the submit's failure
+        DeletionResult left;     // of the planned contacts still in the CRM
+        std::string reasonAfter; // what their reason says after the failure
     };
     const Case cases[] = {
         {"refused at login, the check loads", SubmitFails::AtLogin, Check::Loads, true, "Login failed",
