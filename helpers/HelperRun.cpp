@@ -1,5 +1,6 @@
 #include "HelperRun.h"
 
+#include "ACT/CxACTCommon.h"
 #include "HelperParams.h"
 #include "misc/CxDebugUtil.h"
 #include "misc/CxFile.h"
@@ -270,7 +271,7 @@ bool OpenAndLogin(const Run& run, bool forWriting, Database& db, std::string& db
         return false;
     }
     if (!match) {
-        run.errors.Add("Login failed: unknown user or wrong password.");
+        run.errors.Add(std::string(kACTLoginRefused) + ": unknown user or wrong password.");
         return false;
     }
     return true;

@@ -30,6 +30,7 @@ const char* const kNotEnded = "The deletion did not end: the program stopped bef
 const char* const kAskedToStop = "The helper was asked to stop; until the database is loaded again nobody can "
                                  "tell which of these records it deleted.";
 const char* const kNotChecked = "Whether the records are gone could not be checked: ";
+const char* const kTouchedNothing = "The helper stopped before it reached any record: none was deleted.";
 const char* const kMayHaveDeleted = "The helper had already been asked to delete them: load the database again to "
                                     "see which are left.";
 
@@ -425,7 +426,12 @@ void CleanupSession::Settle(RecordKind kind, KindDeletion& deletion, WorkProgres
     progress.Step(kSubmitText);
     if (!loaded) {
         DEBUG_LOG(0, "Which %s items are left could not be checked: %s", KindInfo(kind).item, failure.c_str());
-        SetResults(deletion, DeletionResult::Unknown, deletion.failure + ' ' + kNotChecked + failure);
+        // A changed password fails the check at the same login as the submit; the submit's own report
+        // still tells a refusal before any record from a failure midway.
+        if (util->HelperTouchedNothing())
+            SetResults(deletion, DeletionResult::NotDeleted, deletion.failure + ' ' + kTouchedNothing);
+        else
+            SetResults(deletion, DeletionResult::Unknown, deletion.failure + ' ' + kNotChecked + failure);
         return;
     }
     SetResults(deletion, DeletionResult::NotDeleted, deletion.failure);

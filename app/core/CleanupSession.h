@@ -62,7 +62,8 @@ enum class DeletionResult
 {
     Unknown,    // its helper's run may have deleted it or not, and no load could tell since
     Deleted,    // its kind's submit succeeded, or a load after a failed one no longer found it
-    NotDeleted, // never marked, or still found by a load after its kind's submit failed
+    NotDeleted, // never marked, still found by a load after its kind's submit failed, or its kind's helper
+                // stopped before it reached any record
 };
 
 // "deleted", "not deleted", "unknown": the outcome column of deletions.csv.

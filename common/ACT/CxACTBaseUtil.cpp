@@ -169,6 +169,7 @@ void CxACTBaseUtil::SetHelperName(const char* name)
 void CxACTBaseUtil::ClearError()
 {
     m_bHasError = false;
+    m_errorCount = 0;
     ErrorText[0] = '\0';
 }
 
@@ -180,6 +181,7 @@ void CxACTBaseUtil::ReadErrorFile()
         ClearError();
         return;
     }
+    m_errorCount = count;
     char key[32];
     std::snprintf(key, sizeof(key), "Error.%d", count);
     errorFile.ReadString(kErrorSection, key, ErrorText, sizeof(ErrorText), "");
@@ -195,6 +197,19 @@ void CxACTBaseUtil::RequestHelperStop()
 
 void CxACTBaseUtil::SetKindParams(CxACTParamParser&) {}
 
+bool CxACTBaseUtil::TouchedNothing(const CxACTDataReader& runner, const std::string& progressPath) const
+{
+    // Progress means the helper got past its login, or that another run of the kind is still at work.
+    if (platform::pathExists(progressPath))
+        return false;
+    if (!runner.Started())
+        return true;
+    // The helper's own word, and only from a run that ended of itself: the CRM refused its login, and
+    // nothing else went wrong, before or after.
+    return !m_bHelperKilled && !m_bHelperMayStillRun && runner.GetRunFailure().empty() && m_bHasError &&
+           m_errorCount == 1 && std::strncmp(ErrorText, kACTLoginRefused, sizeof(kACTLoginRefused) - 1) == 0;
+}
+
 std::string CxACTBaseUtil::DataFilePath(const char* fileName) const
 {
     return ACTJoinPath(WorkFolder, fileName && *fileName ? fileName : DataFileName);
@@ -205,10 +220,12 @@ bool CxACTBaseUtil::RunHelper()
     m_failure.clear();
     m_bHelperKilled = false;
     m_bHelperMayStillRun = false;
+    m_bHelperTouchedNothing = false;
     ClearError();
     // A helper handed what is left of a path would work on another file, or report this one missing.
     if (!m_padRefused.empty() || !m_workFolderRefused.empty()) {
         m_failure = !m_padRefused.empty() ? m_padRefused : m_workFolderRefused;
+        m_bHelperTouchedNothing = true;
         return false;
     }
     char number[16];
@@ -236,8 +253,12 @@ bool CxACTBaseUtil::RunHelper()
         DEBUG_LOG(0, "Failed to write the parameter file: %s", paramPath.c_str());
         ClearError();
         m_failure = "The parameter file " + paramPath + " cannot be written.";
+        m_bHelperTouchedNothing = true;
         return false;
     }
+    // A progress file found after the run is then this run's word that it got past its start.
+    const std::string progressPath = std::string(WorkFolder) + StatusFileName;
+    platform::removeFile(progressPath);
 
     ClearError();
     CxACTDataReader& runner = GetHelperRunner(m_kind.kind);
@@ -271,5 +292,7 @@ bool CxACTBaseUtil::RunHelper()
                     std::to_string(runner.GetExitCode()) +
                     " and reported no error: it was killed, or failed before it could say why.";
     }
+    if (!m_failure.empty())
+        m_bHelperTouchedNothing = TouchedNothing(runner, progressPath);
     return m_failure.empty();
 }

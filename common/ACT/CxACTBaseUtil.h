@@ -87,6 +87,10 @@ public:
     const std::string& GetFailureText() const { return m_failure; }
     // The last run's helper did not end within the time-out: whatever it was doing may still go on.
     bool HelperMayStillRun() const { return m_bHelperMayStillRun; }
+    // After a failed Load or Submit: the CRM was certainly left as it was. No helper was started, or it
+    // ended of itself with the CRM's refusal of its login as its one error, and reported no progress.
+    // False whenever the helper may have reached a record.
+    bool HelperTouchedNothing() const { return m_bHelperTouchedNothing; }
 
     ACTKind GetKind() const { return m_kind.kind; }
     const char* GetHelperName() const { return m_szHelperName; }
@@ -113,6 +117,9 @@ protected:
     // Entries of the kind's own that follow the progress file name in the parameter file.
     virtual void SetKindParams(CxACTParamParser& parser);
 
+    // Whether a failed run certainly left the CRM as it was (see HelperTouchedNothing).
+    bool TouchedNothing(const CxACTDataReader& runner, const std::string& progressPath) const;
+
     // The work folder joined by a separator with a file name; a missing or empty name means DataFileName.
     std::string DataFilePath(const char* fileName) const;
 
@@ -124,6 +131,7 @@ protected:
     bool m_bHasError;
     bool m_bHelperKilled = false;
     bool m_bHelperMayStillRun = false;
+    bool m_bHelperTouchedNothing = false;
     char PadName[256];
     char UserName[256];
     char Password[256];
@@ -143,6 +151,8 @@ private:
     const ACTKindInfo& m_kind;
     char m_szHelperName[256];
     std::string m_failure;
+    // Error.Count of the last error file read.
+    std::int32_t m_errorCount = 0;
     // Why the PAD path or the work folder last given was refused; empty when it was taken.
     std::string m_padRefused;
     std::string m_workFolderRefused;

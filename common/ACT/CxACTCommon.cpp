@@ -114,6 +114,7 @@ int CxACTDataReader::Execute()
     m_runFailure.clear();
     m_bKilled = false;
     m_bTimedOut = false;
+    m_bStarted = false;
     m_exitCode = 0;
     // The helper gets the program folder as its current directory; ours stays as it is, since other
     // threads depend on it.
@@ -153,6 +154,7 @@ int CxACTDataReader::Execute()
     }
 
     DEBUG_LOG(2, "Command executed successfully.");
+    m_bStarted = true;
     const auto childId = static_cast<std::int64_t>(platform::processId(m_process));
     int waitError = 0;
     switch (platform::waitProcess(m_process, WaitTimeout, &waitError)) {

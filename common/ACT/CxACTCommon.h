@@ -15,6 +15,10 @@ enum class ACTKind
     Note,
 };
 
+// How a helper's error begins when the CRM refused its login. A helper logs in before it reads or changes
+// any record: a run that reports this alone, and no progress, left the CRM as it was.
+inline constexpr char kACTLoginRefused[] = "Login failed";
+
 // Copies at most capacity - 1 characters of a text and terminates it; a null text gives an empty one.
 void ACTCopyText(char* target, std::size_t capacity, const char* text);
 
@@ -68,6 +72,8 @@ public:
     int GetExitCode() const { return m_exitCode; }
     // The last run's wait gave up while the helper still ran: it may go on working after Run returned.
     bool TimedOut() const { return m_bTimedOut; }
+    // The last run's helper process was started (whatever became of it then).
+    bool Started() const { return m_bStarted; }
 
 private:
     void DeleteExchangeFiles();
@@ -82,6 +88,7 @@ private:
     std::string m_runFailure;
     bool m_bKilled = false;
     bool m_bTimedOut = false;
+    bool m_bStarted = false;
     int m_exitCode = 0;
 };
 

@@ -63,6 +63,7 @@ template <class Kind> bool CxACTRecordUtil<Kind>::Submit()
     if (!WriteDataFile(nullptr)) {
         Kind::Log(ACTLogEvent::SubmitWriteFailed);
         SetFailure("The data file " + DataFilePath(nullptr) + " cannot be written; nothing was handed to the helper.");
+        m_bHelperTouchedNothing = true;
         return false;
     }
     RunMode = RUN_MODE_SUBMIT;

@@ -424,7 +424,6 @@ TEST(LoadRun, ParameterFilePathThatDoesNotFitIsRefusedNotCut)
     EXPECT_TRUE(log.containsPrefix("The parameter file path is longer than 259 characters: " + folder, true));
 }
 
-// Each kind logs its own texts from its own source file, and leaves out what it does not log.
 // What the wizard shows when a load or a submit fails: the helper's own words first, then ours.
 TEST(FailureText, SaysWhyALoadOrASubmitFailed)
 {
@@ -482,6 +481,61 @@ TEST(FailureText, SaysWhyALoadOrASubmitFailed)
     }
 }
 
+// After a failed submit the check load may fail at the same login. Only a run that certainly never reached a
+// record counts as having deleted nothing: one that did not start, or that ended of itself with the CRM's
+// refusal of its login as its one word and no progress.
+TEST(SubmitRun, ARefusalBeforeAnyRecordIsToldFromAFailureThatMayHaveDeletedSome)
+{
+    const std::string full = twoContacts();
+    const std::string loginRefused = "[Error]\nError.Count=1\nError.1=Login failed: unknown user or wrong password.\n";
+    // The helper leaves these errors, then runs `more`.
+    const auto reports = [](FakeHelper& f, const std::string& errors, const std::string& more) {
+        testutil::writeFile(f.path("err.ini"), errors);
+        f.control("copy " + f.path("err.ini") + " " + f.path("ACTAddrErr.dat") + "\n" + more);
+    };
+    const auto progress = [](FakeHelper& f) {
+        testutil::writeFile(f.path("progress.txt"), "Deleting contacts: 1 of 2\r\n");
+        return "copy " + f.path("progress.txt") + " " + f.path("ACTAddrStatus.dat") + "\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(FakeHelper&)> arrange;
+        bool touchedNothing;
+    } cases[] = {
+        {"the CRM refused its login", [&](FakeHelper& f) { reports(f, loginRefused, ""); }, true},
+        {"a progress file left by an earlier run",
+         [&](FakeHelper& f) {
+             testutil::writeFile(f.path("ACTAddrStatus.dat"), "Reading contacts: 2 of 2\r\n");
+             reports(f, loginRefused, "");
+         },
+         true},
+        {"refused after it reported progress", [&](FakeHelper& f) { reports(f, loginRefused, progress(f)); }, false},
+        {"another error", [&](FakeHelper& f) { reports(f, "[Error]\nError.Count=1\nError.1=Disk full\n", ""); }, false},
+        {"refused after another error",
+         [&](FakeHelper& f) {
+             reports(f, "[Error]\nError.Count=2\nError.1=Disk full\nError.2=Login failed: lost connection\n", "");
+         },
+         false},
+        {"refused, but killed", [&](FakeHelper& f) { reports(f, loginRefused, "running ACTAddr.ini\n"); }, false},
+        {"a failure code without a word", [](FakeHelper& f) { f.control("exit 1\n"); }, false},
+        {"no helper", [](FakeHelper& f) { f.util->SetHelperName("velloran-no-such-helper"); }, true},
+        {"no data file to hand over", [](FakeHelper& f) { f.util->SetWorkFolder(f.path("missing/").c_str()); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        FakeHelper f(std::make_unique<CxACTAddrUtil>());
+        f.deliver(full);
+        ASSERT_TRUE(f.util->Load());
+        ASSERT_TRUE(addr(f).MarkForDeletion(addr(f).GetManager()->GetFirstEntry()));
+        c.arrange(f);
+        EXPECT_FALSE(f.util->Submit());
+        EXPECT_EQ(f.util->HelperTouchedNothing(), c.touchedNothing) << f.util->GetFailureText();
+    }
+}
+
+// Each kind logs its own texts from its own source file, and leaves out what it does not log.
 TEST(KindLog, EachKindLogsItsOwnMessages)
 {
     struct Case

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -120,6 +121,48 @@ protected:
                 throw std::runtime_error("submit failed in a test");
         });
     }
+    // A contact and a note, each with a duplicate, whose submits the CRM refuses at login once `refuse` has
+    // run before each: nothing is deleted, and the log, deletions.csv and the warning say so of every
+    // record, with the helper's reason followed by `reasonAfter`.
+    void ExpectARefusedRunDeletesNothing(const std::function<void(CxACTBaseUtil&)>& refuse,
+                                         const std::string& reasonAfter)
+    {
+        TestData data;
+        data.contacts = {Contact("c1", "Ann Lee", "ann@example.com"), Contact("c2", "Ann Lee", "ann@example.com")};
+        data.notes = {Note("n1", "same"), Note("n2", "same")};
+        ASSERT_TRUE(Load(data, KIND_ADDR | KIND_NOTE));
+        CleanupSession::SetBeforeSubmitHook(refuse);
+        const TableRows before = ReadAllRows(pad);
+        seams::ClearRecorded();
+
+        RunCleaning();
+        EXPECT_EQ(ReadAllRows(pad), before);
+        const QString log = LogText();
+        const std::string why = "Login failed: unknown user or wrong password.";
+        EXPECT_FALSE(log.contains(QStringLiteral("Deletion succeeded.")));
+        EXPECT_EQ(log.count(QString::fromStdString("Deletion failed.\n\tReason: " + why + reasonAfter + "\n")), 2);
+        std::vector<std::string> ending = SummaryLines(0, 0, 0, 0);
+        ending.insert(ending.begin() + 3, "\t1 duplicate contact items not deleted.");
+        ending.insert(ending.end() - 1,
+                      {"\t1 duplicate note items not deleted.", "Deleting contact items failed: " + why,
+                       "Deleting note items failed: " + why});
+        EXPECT_TRUE(log.endsWith(LogOf(ending))) << log.toStdString();
+        EXPECT_EQ(Clean()->GetAddrDeleted(), 0);
+        EXPECT_EQ(testutil::readFile(Clean()->GetBackupFolder() + "deletions.csv"),
+                  "kind,record_id,kept_record_id,outcome,reason\ncontacts,c2,c1,not deleted," + why + reasonAfter +
+                      "\nnotes,n2,n1,not deleted," + why + reasonAfter + "\n");
+
+        std::vector<seams::ShownMessage> warnings;
+        for (const auto& message : seams::ShownMessages())
+            if (message.caption == QLatin1String("Warning"))
+                warnings.push_back(message);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(warnings[0].text.contains(QString::fromStdString(Clean()->GetBackupFolder() + "log.txt")));
+        EXPECT_TRUE(warnings[0].text.contains(QStringLiteral("    Contacts: 0 deleted, 1 not deleted\n")))
+            << warnings[0].text.toStdString();
+    }
+
     int m_submits = 0;
     int m_failAt = 0;
 };
@@ -549,40 +592,22 @@ TEST_F(CleanPage, TheBackupHoldsExactlyTheDeletedRecordsAndTheRecordThatStays)
 
 TEST_F(CleanPage, ASubmitTheCrmRefusesDeletesNothingAndSaysWhy)
 {
-    TestData data;
-    data.contacts = {Contact("c1", "Ann Lee", "ann@example.com"), Contact("c2", "Ann Lee", "ann@example.com")};
-    data.notes = {Note("n1", "same"), Note("n2", "same")};
-    ASSERT_TRUE(Load(data, KIND_ADDR | KIND_NOTE));
     // The CRM refuses the submits' login; the check after them logs in as the load did.
-    CleanupSession::SetBeforeSubmitHook([](CxACTBaseUtil& util) { util.SetPassword("changed"); });
-    const TableRows before = ReadAllRows(pad);
-    seams::ClearRecorded();
+    ExpectARefusedRunDeletesNothing([](CxACTBaseUtil& util) { util.SetPassword("changed"); }, "");
+}
 
-    RunCleaning();
-    EXPECT_EQ(ReadAllRows(pad), before);
-    const QString log = LogText();
-    const std::string why = "Login failed: unknown user or wrong password.";
-    EXPECT_FALSE(log.contains(QStringLiteral("Deletion succeeded.")));
-    EXPECT_EQ(log.count(QString::fromStdString("Deletion failed.\n\tReason: " + why + "\n")), 2);
-    std::vector<std::string> ending = SummaryLines(0, 0, 0, 0);
-    ending.insert(ending.begin() + 3, "\t1 duplicate contact items not deleted.");
-    ending.insert(ending.end() - 1, {"\t1 duplicate note items not deleted.", "Deleting contact items failed: " + why,
-                                     "Deleting note items failed: " + why});
-    EXPECT_TRUE(log.endsWith(LogOf(ending))) << log.toStdString();
-    EXPECT_EQ(Clean()->GetAddrDeleted(), 0);
-    EXPECT_EQ(testutil::readFile(Clean()->GetBackupFolder() + "deletions.csv"),
-              "kind,record_id,kept_record_id,outcome,reason\ncontacts,c2,c1,not deleted," + why +
-                  "\nnotes,n2,n1,not deleted," + why + "\n");
-
-    std::vector<seams::ShownMessage> warnings;
-    for (const auto& message : seams::ShownMessages())
-        if (message.caption == QLatin1String("Warning"))
-            warnings.push_back(message);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].icon, QMessageBox::Warning);
-    EXPECT_TRUE(warnings[0].text.contains(QString::fromStdString(Clean()->GetBackupFolder() + "log.txt")));
-    EXPECT_TRUE(warnings[0].text.contains(QStringLiteral("    Contacts: 0 deleted, 1 not deleted\n")))
-        << warnings[0].text.toStdString();
+// The password changed after the load: the check after each submit is refused at the same login, and the
+// submit's own report says that it never reached a record.
+TEST_F(CleanPage, APasswordChangedAfterTheLoadDeletesNothingAndSaysSo)
+{
+    ExpectARefusedRunDeletesNothing(
+        [this](CxACTBaseUtil&) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(DatabaseOf(pad).c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "UPDATE users SET password = 'changed'", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        },
+        " The helper stopped before it reached any record: none was deleted.");
 }
 
 TEST_F(CleanPage, WithoutABackupNothingIsSubmitted)

@@ -75,6 +75,14 @@ void DeleteRows(const std::string& dbPath, const char* table, const std::vector<
     sqlite3_close(db);
 }
 
+void Execute(const std::string& dbPath, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
 // deletions.csv as rows of fields (RFC 4180), without its header, which must be `header`.
 std::vector<std::vector<std::string>> DeletionRows(const std::string& path)
 {
@@ -425,20 +433,50 @@ TEST_F(CleanupSessionTest, ARefusedDeletionKeepsEveryRecordAndSaysWhy)
     EXPECT_TRUE(outcome.AnyFailed());
 }
 
-// After a failed contacts submit a fresh load tells which of them are gone; the notes' submit goes through.
+// After a failed contacts submit a fresh load tells which of them are gone. When that load fails too, the
+// submit's own report decides: a helper that never got past its start (the CRM refused its login, or it
+// could not be started) deleted nothing, while one that failed midway may have deleted any of them.
 // deletions.csv and the outcome say the same of every record.
-TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoad)
+TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoadOrByWhatTheHelperReported)
 {
+    enum class SubmitFails
+    {
+        AtLogin,            // the submit alone gets a wrong password
+        CrmPasswordChanged, // the user's password is changed in the CRM after the load
+        HelperMissing,
+        Midway, // the CRM refuses to delete one of the records after the helper began deleting
+    };
+    enum class Check
+    {
+        Loads,
+        HelperMissing,
+        LoginRefused, // the password is changed in the CRM after the submit
+    };
+    const std::string touchedNothing = "The helper stopped before it reached any record: none was deleted.";
+    const std::string notChecked = "Whether the records are gone could not be checked: ";
     struct Case
     {
         const char* name;
-        bool deletesSomeFirst; // the helper got through part of the records before it failed
-        bool checkFails;       // the load after it fails too
+        SubmitFails submit;
+        Check check;
+        bool someGoneFirst;      // some of the planned contacts are gone before the submit
+        const char* failure;     // part of the submit's failure
+        DeletionResult left;     // of the planned contacts still in the CRM
+        std::string reasonAfter; // what their reason says after the failure
     };
     const Case cases[] = {
-        {"refused, nothing deleted", false, false},
-        {"failed after deleting some", true, false},
-        {"failed, and the check cannot be made", true, true},
+        {"refused at login, the check loads", SubmitFails::AtLogin, Check::Loads, true, "Login failed",
+         DeletionResult::NotDeleted, ""},
+        {"the password changed in the CRM after the load", SubmitFails::CrmPasswordChanged, Check::LoginRefused, false,
+         "Login failed", DeletionResult::NotDeleted, touchedNothing},
+        {"the helper cannot be started, nor the check's", SubmitFails::HelperMissing, Check::HelperMissing, false,
+         "cannot be started", DeletionResult::NotDeleted, touchedNothing},
+        {"failed midway, the check loads", SubmitFails::Midway, Check::Loads, true, "Cannot delete records",
+         DeletionResult::NotDeleted, ""},
+        {"failed midway, the check's helper cannot be started", SubmitFails::Midway, Check::HelperMissing, true,
+         "Cannot delete records", DeletionResult::Unknown, notChecked + "The helper velloran-no-such-helper"},
+        {"failed midway, the CRM refuses the check's login", SubmitFails::Midway, Check::LoginRefused, true,
+         "Cannot delete records", DeletionResult::Unknown, notChecked + "Login failed"},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -453,20 +491,42 @@ TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoad)
                   0);
         CleanupSession::SetBeforeLoadHook(nullptr);
         const DeletionPlan plan = LoadAndPlanEveryDuplicate(KIND_ADDR | KIND_NOTE);
+        const std::vector<PlannedDeletion>& planned = plan.kinds[RecordKind::Contacts];
+        ASSERT_GE(planned.size(), 2u);
         const std::uint32_t loadedContacts = session.Data().AddrUtil()->GetRecordCount();
         std::vector<std::string> goneFirst;
-        for (std::size_t i = 0; c.deletesSomeFirst && i < plan.kinds[RecordKind::Contacts].size(); i += 2)
-            goneFirst.push_back(testutil::recordIdOf(RecordKind::Contacts, plan.kinds[RecordKind::Contacts][i].record));
+        for (std::size_t i = 0; c.someGoneFirst && i < planned.size(); i += 2)
+            goneFirst.push_back(testutil::recordIdOf(RecordKind::Contacts, planned[i].record));
+        const std::string refusedId = testutil::recordIdOf(RecordKind::Contacts, planned[1].record);
         const std::set<std::string> contactsBefore = RecordIds(db, "contacts");
+        const std::set<std::string> notesBefore = RecordIds(db, "notes");
+        const std::string changePassword = "UPDATE users SET password = 'changed'";
 
         CleanupSession::SetBeforeSubmitHook([&](CxACTBaseUtil& util) {
             if (util.GetKind() != ACTKind::Addr)
                 return;
             DeleteRows(db, "contacts", goneFirst);
-            util.SetPassword("changed");
-            if (c.checkFails)
-                CleanupSession::SetBeforeLoadHook(
-                    [](CxACTBaseUtil& reload) { reload.SetHelperName("velloran-no-such-helper"); });
+            switch (c.submit) {
+            case SubmitFails::AtLogin:
+                util.SetPassword("changed");
+                break;
+            case SubmitFails::CrmPasswordChanged:
+                Execute(db, changePassword);
+                break;
+            case SubmitFails::HelperMissing:
+                util.SetHelperName("velloran-no-such-helper");
+                break;
+            case SubmitFails::Midway:
+                Execute(db, "CREATE TRIGGER refuse BEFORE DELETE ON contacts WHEN OLD.RecordID = '" + refusedId +
+                                "' BEGIN SELECT RAISE(ABORT, 'the record is in use'); END");
+                break;
+            }
+            CleanupSession::SetBeforeLoadHook([&](CxACTBaseUtil& check) {
+                if (c.check == Check::HelperMissing && check.GetKind() == ACTKind::Addr)
+                    check.SetHelperName("velloran-no-such-helper");
+                if (c.check == Check::LoginRefused)
+                    Execute(db, changePassword);
+            });
         });
         WorkProgress quiet;
         DeletionOutcome outcome;
@@ -474,7 +534,7 @@ TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoad)
 
         const KindDeletion& contacts = outcome.kinds[RecordKind::Contacts];
         ASSERT_FALSE(contacts.submitted);
-        EXPECT_NE(contacts.failure.find("Login failed"), std::string::npos) << contacts.failure;
+        EXPECT_NE(contacts.failure.find(c.failure), std::string::npos) << contacts.failure;
         // The submit deleted nothing of its own.
         std::set<std::string> left = contactsBefore;
         for (const std::string& id : goneFirst)
@@ -482,11 +542,17 @@ TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoad)
         EXPECT_EQ(RecordIds(db, "contacts"), left);
         EXPECT_EQ(session.Data().AddrUtil()->GetRecordCount(), loadedContacts) << "the check loads on the side";
 
+        // The notes' submit comes after the check: a password changed by then refuses it too.
+        const bool notesRefused = c.submit == SubmitFails::CrmPasswordChanged || c.check == Check::LoginRefused;
+        EXPECT_EQ(outcome.kinds[RecordKind::Notes].submitted, !notesRefused);
+        if (notesRefused) {
+            EXPECT_EQ(RecordIds(db, "notes"), notesBefore);
+        }
         std::map<std::string, std::vector<std::string>> rows;
         for (const auto& row : DeletionRows(outcome.backupFolder + "deletions.csv")) {
             ASSERT_EQ(row.size(), 5u);
             if (row[0] == "notes") {
-                EXPECT_EQ(row[3], "deleted") << row[1];
+                EXPECT_EQ(row[3], notesRefused ? "not deleted" : "deleted") << row[1];
             } else {
                 rows[row[1]] = row;
             }
@@ -495,23 +561,18 @@ TEST_F(CleanupSessionTest, AFailedSubmitIsCheckedByAFreshLoad)
         for (const KindDeletion::Item& item : contacts.items) {
             const std::string id = testutil::recordIdOf(RecordKind::Contacts, item.record);
             const bool gone = std::find(goneFirst.begin(), goneFirst.end(), id) != goneFirst.end();
-            const DeletionResult expected =
-                c.checkFails ? DeletionResult::Unknown : gone ? DeletionResult::Deleted : DeletionResult::NotDeleted;
+            const DeletionResult expected = gone && c.check == Check::Loads ? DeletionResult::Deleted : c.left;
             EXPECT_EQ(item.result, expected) << id;
             EXPECT_EQ(rows[id][3], DeletionResultWord(expected)) << id;
             EXPECT_EQ(rows[id][4], std::string(contacts.Reason(item))) << id;
             if (expected == DeletionResult::Deleted) {
                 EXPECT_EQ(rows[id][4], "") << id;
+            } else if (c.reasonAfter.empty()) {
+                EXPECT_EQ(rows[id][4], contacts.failure) << id;
             } else {
-                EXPECT_EQ(rows[id][4].rfind(contacts.failure, 0), 0u) << rows[id][4];
-            }
-            if (expected == DeletionResult::Unknown) {
-                EXPECT_NE(rows[id][4].find("could not be checked: The helper velloran-no-such-helper"),
-                          std::string::npos)
-                    << rows[id][4];
+                EXPECT_EQ(rows[id][4].rfind(contacts.failure + ' ' + c.reasonAfter, 0), 0u) << rows[id][4];
             }
         }
-        EXPECT_TRUE(outcome.kinds[RecordKind::Notes].submitted);
     }
 }
 
