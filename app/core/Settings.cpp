@@ -1,9 +1,9 @@
 #include "core/Settings.h"
 
 #include "core/Base64.h"
-#include "platform/SecretStore.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 #include <array>
 #include <cstdio>
@@ -293,8 +293,7 @@ void LoadSavedPassword()
     case platform::SecretAnswer::Failed:
         g_start.unread = true;
         g_start.failure = failure;
-        DEBUG_LOG(0, "The saved password could not be read from %s: %s", platform::kSecretStoreWords,
-                  failure.c_str());
+        DEBUG_LOG(0, "The saved password could not be read from %s: %s", platform::kSecretStoreWords, failure.c_str());
         break;
     }
     platform::clearSecret(password);

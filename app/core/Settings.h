@@ -89,7 +89,7 @@ enum class SettingType
 enum class TextForm
 {
     Plain,
-    Path,   // kept in UTF-8; a file of an earlier version holds it in the local encoding
+    Path, // kept in UTF-8; a file of an earlier version holds it in the local encoding
     // Read as an earlier version wrote it (the field's bytes in Base64, from at most 255 characters) and
     // written empty: the value is kept elsewhere now.
     MovedBase64,

@@ -49,7 +49,9 @@ bool haveSessionBus()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
@@ -160,8 +162,8 @@ SecretAnswer writeSecret(const std::string& name, const std::string& label, cons
     const std::string shown = account.empty() ? label : label + " (" + account + ")";
     GHashTable* attributes = attributesOf(name);
     // Bytes, not text: the password is kept in the encoding the CRM takes, which need not be UTF-8.
-    SecretValue* value =
-        secret_value_new(secret.empty() ? "" : secret.data(), static_cast<gssize>(secret.size()), "application/octet-stream");
+    SecretValue* value = secret_value_new(secret.empty() ? "" : secret.data(), static_cast<gssize>(secret.size()),
+                                          "application/octet-stream");
     GError* error = nullptr;
     const gboolean stored = secret_service_store_sync(service, &kSchema, attributes, SECRET_COLLECTION_DEFAULT,
                                                       shown.c_str(), value, nullptr, &error);

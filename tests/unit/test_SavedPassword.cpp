@@ -109,7 +109,8 @@ protected:
 // the file holds none of it at any step. The bytes are the CRM's code page, not UTF-8.
 TEST_F(KeyringTest, PasswordLivesInTheKeyringAndNeverInTheFile)
 {
-    const std::string old = "old s\xe9" "cret";
+    const std::string old = "old s\xe9"
+                            "cret";
     writeFile(file, "[Velloran]\nPadName=/db/Sales.pad\nSavePassword=1\nPassword=" + base64(old) + "\n");
     start();
     EXPECT_EQ(SavedPasswordAtStart().keyring, PasswordKeyring::Answers);
@@ -126,14 +127,12 @@ TEST_F(KeyringTest, PasswordLivesInTheKeyringAndNeverInTheFile)
         const char* what;
         bool savePassword;
         const char* password;
-        const char* kept;     // in the keyring after the save
-        const char* nextRun;  // the password of the next start
+        const char* kept;    // in the keyring after the save
+        const char* nextRun; // the password of the next start
     };
     const Step steps[] = {
-        {"changed", true, "n\xe9w", "n\xe9w", "n\xe9w"},
-        {"cleared", true, "", "(none)", ""},
-        {"typed again", true, "again", "again", "again"},
-        {"box unticked", false, "again", "(none)", ""},
+        {"changed", true, "n\xe9w", "n\xe9w", "n\xe9w"},    {"cleared", true, "", "(none)", ""},
+        {"typed again", true, "again", "again", "again"},   {"box unticked", false, "again", "(none)", ""},
         {"unticked, saved again", false, "", "(none)", ""},
     };
     for (const Step& step : steps) {
