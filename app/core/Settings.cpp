@@ -3,6 +3,7 @@
 #include "core/Base64.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 #include <array>
 #include <cstdio>
@@ -60,7 +61,7 @@ constexpr SettingKey kSettingKeys[] = {
     Text("UserName", 29, textField<&S::UserName>, TextForm::Plain, &S::SaveUser),
     Flag("SaveUser", 30, &S::SaveUser, true),
     Flag("SavePassword", 31, &S::SavePassword, false),
-    Text("Password", 32, textField<&S::Password>, TextForm::Base64, &S::SavePassword),
+    Text("Password", 32, textField<&S::Password>, TextForm::MovedBase64, &S::SavePassword),
     Flag("Opp", 33, &S::Opp, true),
     Flag("OppNotes", 34, &S::OppNotes, true),
     Integer("AppFlag", 0, &S::AppFlag, KIND_ADDR | KIND_DATE | KIND_TASK | KIND_NOTE),
@@ -150,7 +151,7 @@ void readText(const SettingKey& key, std::span<char> field)
         if (!IsUtf8(field.data()))
             std::snprintf(field.data(), field.size(), "%s", platform::pathFromLocalText(field.data()).c_str());
         break;
-    case TextForm::Base64: {
+    case TextForm::MovedBase64: {
         char stored[256];
         SettingsFile.ReadString(kSettingsSection, key.name, stored, sizeof stored, "");
         // The field keeps what fits, with room for its terminator.
@@ -162,12 +163,7 @@ void readText(const SettingKey& key, std::span<char> field)
 
 std::string storedText(const SettingKey& key, std::span<const char> field)
 {
-    const std::string text = fieldText(field);
-    if (key.form != TextForm::Base64)
-        return text;
-    std::string encoded((text.size() + 2) / 3 * 4, '\0');
-    Base64Encode(reinterpret_cast<const unsigned char*>(text.data()), encoded.data(), text.size());
-    return encoded;
+    return key.form == TextForm::MovedBase64 ? std::string() : fieldText(field);
 }
 
 std::string storedValue(const SettingKey& key, AppSettingsData& s)
@@ -183,6 +179,58 @@ std::string storedValue(const SettingKey& key, AppSettingsData& s)
         return storedText(key, key.text(s));
     }
     return {};
+}
+
+// SavePassword as the file had it: unticking the box removes the keyring's copy, and only then, so that a user
+// who never saves the password never has the keyring asked at the close.
+bool g_savedWhenLoaded = false;
+SavedPasswordStart g_start;
+
+// One password per settings file, found by the file's path: the data folder's file has its own, and a
+// second data folder (a test's, say) never touches it.
+std::string SecretName()
+{
+    return SettingsFile.GetPath();
+}
+
+std::string SecretLabel(const AppSettingsData& s)
+{
+    const std::string pad = fieldText(s.PadName);
+    return pad.empty() ? std::string("Velloran: ACT! password") : "Velloran: ACT! password for " + pad;
+}
+
+// The login the password belongs to, for the keyring's own window; none while the user name is not kept.
+std::string SecretAccount(const AppSettingsData& s)
+{
+    if (!s.SaveUser)
+        return {};
+    const std::string name = platform::pathFromLocalText(fieldText(s.UserName));
+    return IsUtf8(name) ? name : std::string();
+}
+
+// The keyring's part of a save: what SaveSettings documents.
+void KeepPasswordInKeyring(const AppSettingsData& s)
+{
+    if (g_start.keyring == PasswordKeyring::Absent) {
+        if (s.SavePassword)
+            DEBUG_LOG(1, "The password is not saved: no keyring answered at the start (%s).", g_start.failure.c_str());
+        return;
+    }
+    std::string password = fieldText(s.Password);
+    std::string failure;
+    platform::SecretAnswer answer = platform::SecretAnswer::Done;
+    const char* what = "";
+    if (s.SavePassword && !password.empty()) {
+        what = "saved in";
+        answer = platform::writeSecret(SecretName(), SecretLabel(s), SecretAccount(s), password, failure);
+    } else if ((s.SavePassword && !g_start.unread) || (!s.SavePassword && g_savedWhenLoaded)) {
+        // Cleared or no longer to be saved. A password the keyring did not give at the start stays there.
+        what = "removed from";
+        answer = platform::eraseSecret(SecretName(), failure);
+    }
+    platform::clearSecret(password);
+    if (answer != platform::SecretAnswer::Done)
+        DEBUG_LOG(0, "The password could not be %s %s: %s", what, platform::kSecretStoreWords, failure.c_str());
 }
 
 } // namespace
@@ -215,12 +263,53 @@ void LoadSettings()
             const std::span<char> field = key.text(s);
             std::memset(field.data(), 0, field.size());
         }
+    g_savedWhenLoaded = s.SavePassword;
+    g_start = {};
+}
+
+void LoadSavedPassword()
+{
+    g_start = {};
+    std::string failure;
+    if (platform::secretStoreAnswers(failure) != platform::SecretAnswer::Done) {
+        g_start.keyring = PasswordKeyring::Absent;
+        g_start.failure = failure;
+        DEBUG_LOG(1, "No keyring answers, so no password can be saved: %s", failure.c_str());
+        return;
+    }
+    g_start.keyring = PasswordKeyring::Answers;
+    AppSettingsData& s = AppSettings;
+    // A password the file still holds is the user's; it moves to the keyring at the next save.
+    if (!s.SavePassword || s.Password[0] != '\0')
+        return;
+    std::string password;
+    switch (platform::readSecret(SecretName(), password, failure)) {
+    case platform::SecretAnswer::Done:
+        std::snprintf(s.Password, sizeof s.Password, "%.*s", static_cast<int>(sizeof s.Password - 1), password.c_str());
+        break;
+    case platform::SecretAnswer::NotFound:
+        break;
+    case platform::SecretAnswer::NoKeyring:
+    case platform::SecretAnswer::Failed:
+        g_start.unread = true;
+        g_start.failure = failure;
+        DEBUG_LOG(0, "The saved password could not be read from %s: %s", platform::kSecretStoreWords, failure.c_str());
+        break;
+    }
+    platform::clearSecret(password);
+}
+
+const SavedPasswordStart& SavedPasswordAtStart()
+{
+    return g_start;
 }
 
 bool SaveSettings()
 {
     // A copy: the table reaches the texts through a writable view.
     AppSettingsData s = AppSettings;
+    // The keyring first: a password the file still holds is gone from it once the file below is written.
+    KeepPasswordInKeyring(s);
     std::array<const SettingKey*, kKeyCount> inFileOrder{};
     for (const SettingKey& key : kSettingKeys)
         inFileOrder[key.filePosition] = &key;

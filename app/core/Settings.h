@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Every setting of the program, one field per key of the settings file.
 struct AppSettingsData
@@ -88,8 +89,10 @@ enum class SettingType
 enum class TextForm
 {
     Plain,
-    Path,   // kept in UTF-8; a file of an earlier version holds it in the local encoding
-    Base64, // the field's bytes in Base64, read from at most 255 characters
+    Path, // kept in UTF-8; a file of an earlier version holds it in the local encoding
+    // Read as an earlier version wrote it (the field's bytes in Base64, from at most 255 characters) and
+    // written empty: the value is kept elsewhere now.
+    MovedBase64,
 };
 
 // One key of the settings file and the field of AppSettingsData behind it.
@@ -119,9 +122,36 @@ constexpr std::int32_t kDefaultSimilarThreshold = 95;
 // Every key, in the order LoadSettings reads them.
 std::span<const SettingKey> SettingKeys();
 
+// The file's keys only: the scan and the tests read no keyring. A password found in the file (as an earlier
+// version kept it there) is read all the same, so that the user keeps it until it moves to the keyring.
 void LoadSettings();
-// Every key in one atomic write; false, with the file as it was, when it cannot be written.
+// Every key in one atomic write; false, with the file as it was, when it cannot be written. "Save Password"
+// keeps the password in the system's keyring, never in the file, whose Password key is written empty: with
+// the box ticked the password goes to the keyring first (one the file still held moves there), with it
+// unticked the keyring's copy goes. Where no keyring answers nothing is kept, and the debug log says why.
 bool SaveSettings();
+
+// What the keyring said when the wizard started.
+enum class PasswordKeyring
+{
+    NotAsked,
+    Answers,
+    // No keyring answered: "Save Password" cannot keep anything.
+    Absent,
+};
+struct SavedPasswordStart
+{
+    PasswordKeyring keyring = PasswordKeyring::NotAsked;
+    // Why no keyring answered, or why the saved password could not be read.
+    std::string failure;
+    // The keyring answered but did not give the saved password (locked and not unlocked, say): an empty
+    // password then does not erase it.
+    bool unread = false;
+};
+// The wizard's start, after LoadSettings: asks whether a keyring answers and, with "Save Password" on and no
+// password in the file, reads the password from it.
+void LoadSavedPassword();
+const SavedPasswordStart& SavedPasswordAtStart();
 
 // Makes `settings` the program's settings, what a window does with its copy on OK, and has the debug log
 // follow them at once.

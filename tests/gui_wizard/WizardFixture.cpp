@@ -4,6 +4,8 @@
 #include "gui/services/Seams.h"
 #include "gui/services/Shell.h"
 
+#include "platform/SecretStore.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -48,6 +50,9 @@ void WizardTest::SetUp()
 void WizardTest::TearDown()
 {
     CloseMain();
+    // A keyring that answers may have been handed a password for this home's settings file.
+    std::string failure;
+    platform::eraseSecret(home.settingsFile(), failure);
     CleanupSession::SetBeforeLoadHook(nullptr);
     seams::SetDialogHandler(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "ACT/CxACTBaseUtil.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -396,6 +397,96 @@ TEST_F(SourcePageTest, RulesButtonShowsTheFilledRulesDialog)
     EXPECT_TRUE(shown.isNull()) << "the dialog is gone after it closed";
     EXPECT_FALSE(emailTicked);
     EXPECT_TRUE(phoneTicked);
+}
+
+// "Save Password" with the system's real keyring: each test skips on the other kind of machine (see
+// tests/unit/test_SavedPassword.cpp); CTest runs each once more in a session bus of its kind.
+class SavePasswordTest : public WizardTest
+{
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        std::filesystem::create_directories(home.dataFolder());
+        keyringAnswers = platform::secretStoreAnswers(failure) == platform::SecretAnswer::Done;
+    }
+
+    std::string valueInFile(const char* key)
+    {
+        CxIniUtil file("", "x");
+        file.SetPath(home.settingsFile().c_str());
+        char text[256];
+        file.ReadString("Velloran", key, text, sizeof(text), "(missing)");
+        return text;
+    }
+
+    // Next with no kind ticked stores the page's values (the load then fails at once), and the close saves.
+    void NextAndClose()
+    {
+        Click("btnNext");
+        WaitForLoad();
+        CloseMain();
+        ASSERT_TRUE(main.isNull());
+    }
+
+    bool keyringAnswers = false;
+    std::string failure;
+};
+
+TEST_F(SavePasswordTest, KeptInTheKeyringAcrossStartsAndGoneWhenUnticked)
+{
+    if (!keyringAnswers)
+        GTEST_SKIP() << "no keyring answers here: " << failure;
+    OpenMain();
+    auto* box = Child<QCheckBox>(main, "cbACTSavePassword");
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->toolTip().toStdString(), std::string("Keeps the password in ") + platform::kSecretStoreWords +
+                                                ", not in Velloran's settings file.");
+    FillSource("/db/Kept.pad", "Bob", "s3cret", 0);
+    box->setChecked(true);
+    NextAndClose();
+    EXPECT_EQ(valueInFile("Password"), "");
+    EXPECT_EQ(valueInFile("SavePassword"), "1");
+    std::string secret;
+    EXPECT_EQ(platform::readSecret(home.settingsFile(), secret, failure), platform::SecretAnswer::Done) << failure;
+    EXPECT_EQ(secret, "s3cret");
+
+    OpenMain();
+    box = Child<QCheckBox>(main, "cbACTSavePassword");
+    EXPECT_EQ(Child<QLineEdit>(main, "edtACTPassword")->text().toStdString(), "s3cret");
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    NextAndClose();
+    EXPECT_EQ(valueInFile("SavePassword"), "0");
+    EXPECT_EQ(platform::readSecret(home.settingsFile(), secret, failure), platform::SecretAnswer::NotFound);
+}
+
+// A password an earlier version kept in the file is the user's for this run; the box shows that nothing can
+// be saved and why, the file loses the password, and the user's choice stays for a start with a keyring.
+TEST_F(SavePasswordTest, WithoutAKeyringTheBoxSaysSoAndNothingIsSaved)
+{
+    if (keyringAnswers)
+        GTEST_SKIP() << "a keyring answers here";
+    writeFile(home.settingsFile(),
+              "[Velloran]\nPadName=/db/Sales.pad\nUserName=Ann\nSavePassword=1\nPassword=c2VjcmV0\n");
+    OpenMain();
+    const std::string says =
+        "The password cannot be saved: no keyring answers on this computer, and Velloran keeps a "
+        "saved password only in the system's keyring (the Secret Service), never in its own files.";
+    auto* box = Child<QCheckBox>(main, "cbACTSavePassword");
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->text().toStdString(), "Save Password");
+    EXPECT_EQ(box->toolTip().toStdString(), says);
+    EXPECT_EQ(box->accessibleDescription().toStdString(), says);
+    EXPECT_EQ(Child<QLineEdit>(main, "edtACTPassword")->text().toStdString(), "secret");
+
+    FillSource("/db/Sales.pad", "Ann", "typed now", 0);
+    NextAndClose();
+    EXPECT_EQ(valueInFile("Password"), "");
+    EXPECT_EQ(valueInFile("SavePassword"), "1");
+    EXPECT_EQ(testutil::readFile(home.settingsFile()).find("typed"), std::string::npos);
 }
 
 class FindDefaultPadTest : public SourcePageTest

@@ -116,8 +116,7 @@ TEST_F(MainWindowTest, StartsOnTheSourcePageWithItsWindowAndButtons)
 TEST_F(MainWindowTest, ReadsItsSettingsFromTheDataFolderAndFillsTheSourcePage)
 {
     std::filesystem::create_directories(home.dataFolder());
-    writeFile(home.settingsFile(),
-              "[Velloran]\nPadName=/db/Sales.pad\nUserName=Ann\nAppFlag=5\nSavePassword=1\nPassword=c2VjcmV0\n");
+    writeFile(home.settingsFile(), "[Velloran]\nPadName=/db/Sales.pad\nUserName=Ann\nAppFlag=5\n");
     OpenMain();
     EXPECT_EQ(std::string(SettingsFile.GetPath()), home.settingsFile());
     EXPECT_EQ(Child<QLineEdit>(main, "edtPadName")->text().toStdString(), "/db/Sales.pad");
@@ -126,9 +125,7 @@ TEST_F(MainWindowTest, ReadsItsSettingsFromTheDataFolderAndFillsTheSourcePage)
     EXPECT_FALSE(Child<QCheckBox>(main, "cbDate")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(main, "cbTask")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(main, "cbNote")->isChecked());
-    EXPECT_EQ(Child<QLineEdit>(main, "edtACTPassword")->text().toStdString(), "secret");
     EXPECT_TRUE(Child<QCheckBox>(main, "cbACTSaveUser")->isChecked());
-    EXPECT_TRUE(Child<QCheckBox>(main, "cbACTSavePassword")->isChecked());
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheSettingsAndDestroysTheWindow)
@@ -136,7 +133,6 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsAndDestroysTheWindow)
     OpenMain();
     // With no kind ticked Next stores the values, then fails to load and stays.
     FillSource("/db/Kept.pad", "Bob", "secret", 0);
-    Child<QCheckBox>(main, "cbACTSavePassword")->setChecked(true);
     Click("btnNext");
     WaitForLoad();
     Click("btnCancel");
@@ -152,9 +148,8 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsAndDestroysTheWindow)
     file.ReadString("Velloran", "UserName", text, sizeof(text), "");
     EXPECT_STREQ(text, "Bob");
     EXPECT_EQ(file.ReadInt("Velloran", "AppFlag", -1), 0);
-    EXPECT_TRUE(file.ReadBool("Velloran", "SavePassword", false));
-    file.ReadString("Velloran", "Password", text, sizeof(text), "");
-    EXPECT_STREQ(text, "c2VjcmV0");
+    file.ReadString("Velloran", "Password", text, sizeof(text), "?");
+    EXPECT_STREQ(text, "");
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileBesideTheProgram)
@@ -262,7 +257,7 @@ TEST_F(MainWindowTest, PrevKeepsTheEnteredValuesAndNextLoadsAgain)
     OpenMain();
     if (!FillDemoSource(KIND_NOTE))
         GTEST_SKIP() << "the stand-in helpers are not built";
-    Child<QCheckBox>(main, "cbACTSavePassword")->setChecked(true);
+    Child<QCheckBox>(main, "cbACTSaveUser")->setChecked(false);
     LoadRecorder recorder;
     recorder.Install();
     Click("btnNext");
@@ -274,7 +269,7 @@ TEST_F(MainWindowTest, PrevKeepsTheEnteredValuesAndNextLoadsAgain)
     EXPECT_EQ(Child<QLineEdit>(main, "edtPadName")->text().toStdString(), DemoPad());
     EXPECT_EQ(Child<QLineEdit>(main, "edtACTUserName")->text().toStdString(), kDemoUser);
     EXPECT_EQ(Child<QLineEdit>(main, "edtACTPassword")->text().toStdString(), kDemoPassword);
-    EXPECT_TRUE(Child<QCheckBox>(main, "cbACTSavePassword")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(main, "cbACTSaveUser")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(main, "cbNote")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(main, "cbAddr")->isChecked());
     EXPECT_EQ(main->GetNoteUtil(), firstLoad) << "going back keeps the loaded data";

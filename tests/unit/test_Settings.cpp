@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 #include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,13 @@ protected:
     std::string previousPath = SettingsFile.GetPath();
 
     void SetUp() override { SettingsFile.SetPath(file.c_str()); }
-    void TearDown() override { SettingsFile.SetPath(previousPath.c_str()); }
+    void TearDown() override
+    {
+        // A keyring that answers may have been handed a password for this file.
+        std::string failure;
+        platform::eraseSecret(file, failure);
+        SettingsFile.SetPath(previousPath.c_str());
+    }
 
     std::string valueInFile(const char* key)
     {
@@ -268,32 +275,32 @@ TEST_F(SettingsTest, PasswordIsReadOnlyWhenSaved)
     }
 }
 
-TEST_F(SettingsTest, PasswordIsWrittenOnlyWhenSaved)
+// The file never holds the password: "Save Password" keeps it in the keyring (test_SavedPassword.cpp), and
+// one an earlier version wrote into the file is gone from it at the next save, whatever the box.
+TEST_F(SettingsTest, PasswordIsNeverWrittenToTheFile)
 {
     struct Case
     {
         const char* what;
         bool savePassword;
         const char* password;
-        const char* written;
     };
     const Case cases[] = {
-        {"saved", true, "s3cret!", "czNjcmV0IQ=="},
-        {"saved, now shorter", true, "ab", "YWI="},
-        {"saved, now empty", true, "", ""},
-        {"not saved", false, "s3cret!", ""},
+        {"saved", true, "s3cret!"},
+        {"saved and empty", true, ""},
+        {"not saved", false, "s3cret!"},
     };
     for (const Case& c : cases) {
-        // A longer password was stored before.
         writeFile(file, "[Velloran]\nSavePassword=1\nPassword=" + base64("a much longer password") + "\n");
         LoadSettings();
         AppSettings.SavePassword = c.savePassword;
         setText(AppSettings.Password, sizeof AppSettings.Password, c.password);
         SaveSettings();
-        EXPECT_EQ(valueInFile("Password"), c.written) << c.what;
+        EXPECT_EQ(valueInFile("Password"), "") << c.what;
+        EXPECT_EQ(valueInFile("SavePassword"), c.savePassword ? "1" : "0") << c.what;
 
         LoadSettings();
-        EXPECT_STREQ(AppSettings.Password, c.savePassword ? c.password : "") << c.what << ", after a restart";
+        EXPECT_STREQ(AppSettings.Password, "") << c.what << ", after a restart";
     }
 }
 
@@ -377,14 +384,13 @@ TEST_F(SettingsTest, FileOfEveryNonDefaultValueStaysByteForByte)
                                  "DateLocation=1\nDateStartTime=0\nDateEndTime=1\nDateAllDayEvent=0\nDateRecur=1\n"
                                  "DateNote=0\nTaskSubject=0\nTaskImportance=1\nTaskDueDate=0\nTaskNote=1\n"
                                  "EnableDebug=1\nLogLevel=7\nPadName=/home/me/Databases/Main \xc3\xbc.pad\n"
-                                 "UserName=Chris Miller\nSaveUser=1\nSavePassword=1\nPassword=czNjcmV0IQ==\n"
+                                 "UserName=Chris Miller\nSaveUser=1\nSavePassword=1\nPassword=\n"
                                  "Opp=0\nOppNotes=1\nMatchBlanks=1\nMatchPunct=0\nMatchPhone=1\nMatchEmail=0\n"
                                  "FindSimilar=1\nSimilarThreshold=65\n";
     AppSettingsData& s = AppSettings;
     std::memset(&s, 0, sizeof s);
     setText(s.PadName, sizeof s.PadName, "/home/me/Databases/Main \xc3\xbc.pad");
     setText(s.UserName, sizeof s.UserName, "Chris Miller");
-    setText(s.Password, sizeof s.Password, "s3cret!");
     s.SaveUser = s.SavePassword = true;
     s.OppNotes = true;
     s.AppFlag = 5;

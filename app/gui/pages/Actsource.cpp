@@ -9,6 +9,7 @@
 #include "core/CleanupSession.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,6 +40,16 @@ const char* const kInvalidUser =
 const char* const kLoadFailed = "Can not retrieve your ACT! information. Please make sure that you entered the "
                                 "correct ACT! access options.";
 const char* const kLoadStopped = "Loading your ACT! records stopped; nothing was changed in ACT!.";
+
+QString SavePasswordTip(bool keyringAnswers)
+{
+    const QString keyring = QString::fromLatin1(platform::kSecretStoreWords);
+    if (keyringAnswers)
+        return QStringLiteral("Keeps the password in %1, not in Velloran's settings file.").arg(keyring);
+    return QStringLiteral("The password cannot be saved: no keyring answers on this computer, and Velloran keeps a "
+                          "saved password only in %1, never in its own files.")
+        .arg(keyring);
+}
 
 // Stores the longest prefix of `text` that fits the field with its terminator, never splitting a
 // character: a path as UTF-8, as the program holds paths; a CRM text (the login) in the local encoding the
@@ -183,7 +194,13 @@ bool TfmACTSource::Exchange(bool save)
         for (const RecordKind kind : kAllRecordKinds)
             kindBoxes[KindIndex(kind)]->setChecked(IsChosen(kind, AppSettings.AppFlag));
         cbACTSaveUser->setChecked(AppSettings.SaveUser);
-        cbACTSavePassword->setChecked(AppSettings.SavePassword);
+        // Without a keyring the box shows that nothing is saved, and the user's choice stays as it was for a
+        // start where one answers.
+        const bool keyring = SavedPasswordAtStart().keyring != PasswordKeyring::Absent;
+        cbACTSavePassword->setEnabled(keyring);
+        cbACTSavePassword->setChecked(keyring && AppSettings.SavePassword);
+        cbACTSavePassword->setToolTip(SavePasswordTip(keyring));
+        cbACTSavePassword->setAccessibleDescription(SavePasswordTip(keyring));
         edtPadName->setText(QString::fromUtf8(AppSettings.PadName));
         edtACTUserName->setText(QString::fromLocal8Bit(AppSettings.UserName));
         edtACTPassword->setText(QString::fromLocal8Bit(AppSettings.Password));
@@ -222,7 +239,8 @@ bool TfmACTSource::Exchange(bool save)
     StoreText(settings.UserName, sizeof(settings.UserName), edtACTUserName->text(), Encoding::Local);
     StoreText(settings.Password, sizeof(settings.Password), edtACTPassword->text(), Encoding::Local);
     settings.SaveUser = cbACTSaveUser->isChecked();
-    settings.SavePassword = cbACTSavePassword->isChecked();
+    if (cbACTSavePassword->isEnabled())
+        settings.SavePassword = cbACTSavePassword->isChecked();
     AppSettings = settings;
 
     emit loadStarted();

@@ -148,6 +148,8 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
 
     // Without a data folder the wizard goes on quietly with the program folder's settings file.
     StartUp();
+    // The wizard alone keeps a password: the scan takes its own from the command line.
+    LoadSavedPassword();
 
     CreatePages();
     CurrentPage = 0;
