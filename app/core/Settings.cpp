@@ -228,7 +228,7 @@ void KeepPasswordInKeyring(const AppSettingsData& s)
         what = "removed from";
         answer = platform::eraseSecret(SecretName(), failure);
     }
-    platform::clearSecret(password);
+    platform::secureClear(password);
     if (answer != platform::SecretAnswer::Done)
         DEBUG_LOG(0, "The password could not be %s %s: %s", what, platform::kSecretStoreWords, failure.c_str());
 }
@@ -296,7 +296,7 @@ void LoadSavedPassword()
         DEBUG_LOG(0, "The saved password could not be read from %s: %s", platform::kSecretStoreWords, failure.c_str());
         break;
     }
-    platform::clearSecret(password);
+    platform::secureClear(password);
 }
 
 const SavedPasswordStart& SavedPasswordAtStart()

@@ -43,7 +43,4 @@ SecretAnswer writeSecret(const std::string& name, const std::string& label, cons
 // Removes the secret under `name`; Done when there was none.
 SecretAnswer eraseSecret(const std::string& name, std::string& failure);
 
-// Overwrites the text's bytes before it is emptied, so that a secret does not linger in freed memory.
-void clearSecret(std::string& text);
-
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/Platform.h"
+
 #include <libsecret/secret.h>
 
 #include <sys/stat.h>
@@ -130,7 +132,7 @@ SecretAnswer secretStoreAnswers(std::string& failure)
 
 SecretAnswer readSecret(const std::string& name, std::string& secret, std::string& failure)
 {
-    clearSecret(secret);
+    secureClear(secret);
     SecretService* service = openService(failure);
     if (!service)
         return SecretAnswer::NoKeyring;
@@ -193,13 +195,6 @@ SecretAnswer eraseSecret(const std::string& name, std::string& failure)
         return SecretAnswer::Failed;
     }
     return SecretAnswer::Done;
-}
-
-void clearSecret(std::string& text)
-{
-    if (!text.empty())
-        explicit_bzero(text.data(), text.size());
-    text.clear();
 }
 
 } // namespace platform

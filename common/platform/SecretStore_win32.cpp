@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/Platform.h"
+
 #include "platform/WindowsApi.h"
 
 #include <wincred.h>
@@ -57,7 +59,7 @@ SecretAnswer secretStoreAnswers(std::string& failure)
 
 SecretAnswer readSecret(const std::string& name, std::string& secret, std::string& failure)
 {
-    clearSecret(secret);
+    secureClear(secret);
     PCREDENTIALW credential = nullptr;
     if (!CredReadW(targetOf(name).c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
         const DWORD error = GetLastError();
@@ -96,13 +98,6 @@ SecretAnswer eraseSecret(const std::string& name, std::string& failure)
         return SecretAnswer::Done;
     const DWORD error = GetLastError();
     return error == ERROR_NOT_FOUND ? SecretAnswer::Done : failed(error, failure);
-}
-
-void clearSecret(std::string& text)
-{
-    if (!text.empty())
-        SecureZeroMemory(text.data(), text.size());
-    text.clear();
 }
 
 } // namespace platform

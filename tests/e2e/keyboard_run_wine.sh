@@ -361,6 +361,9 @@ left=$(param_files)
 if ! unix_lines <"$data/corvane.ini" | grep -qxF "PadName=$pad"; then
     fail "$(windows_path "$data")\\corvane.ini does not hold PadName=$pad: $(grep -a PadName "$data/corvane.ini")"
 fi
+# The password the older settings file held moved to the Credential Manager: the file keeps none.
+stored=$(unix_lines <"$data/corvane.ini" | sed -n 's/^Password=//p')
+[ -z "$stored" ] || fail "$(windows_path "$data")\\corvane.ini still holds a password after Save Password: $stored"
 written=$(programdata_new)
 [ -z "$written" ] || fail "the run wrote into the all-users data folder: $written"
 if [ -n "$own_user" ] && [ -e "$drive_c/ProgramData/corvane" ]; then
