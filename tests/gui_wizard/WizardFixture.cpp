@@ -2,6 +2,8 @@
 
 #include "gui/pages/Actsource.h"
 #include "gui/services/Seams.h"
+
+#include "core/Startup.h"
 #include "gui/services/Shell.h"
 
 #include <QCheckBox>
@@ -54,6 +56,7 @@ void WizardTest::TearDown()
 
 TfmMain* WizardTest::OpenMain()
 {
+    EXPECT_EQ(StartUp(StartUpRole::Wizard), StartUpResult::Ready);
     main = new TfmMain;
     main->show();
     return main;
