@@ -394,8 +394,8 @@ TEST_F(ScanTest, RefusedDataFolderEndsTheScanWithStatus3)
     ASSERT_EQ(scan({"--kinds", "notes"}).status, 0);
     const std::string dataHome = home.file("data");
     std::filesystem::permissions(dataHome, std::filesystem::perms::all);
-    const Result r = run(VELLORAN_SCAN, {"--pad", pad, "--user", "Demo", "--password", "demo", "--kinds", "notes"},
-                         home.path());
+    const Result r =
+        run(VELLORAN_SCAN, {"--pad", pad, "--user", "Demo", "--password", "demo", "--kinds", "notes"}, home.path());
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("velloran-scan: Velloran's data folder cannot be found or created."), std::string::npos)
         << r.err;
