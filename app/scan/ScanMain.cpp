@@ -463,10 +463,10 @@ int main(int argc, char** argv)
     else
         return 2;
 
-    if (!StartUp()) {
-        // The scan needs no data folder of its own, but a user should hear why the settings are not read.
-        std::fprintf(stderr, "velloran-scan: %s The scan goes on with the default settings.\n",
-                     NoDataFolderText().c_str());
+    // Without the data folder there are no settings to scan by, and no safe place for the debug log.
+    if (StartUp(StartUpRole::Scan) != StartUpResult::Ready) {
+        std::fprintf(stderr, "velloran-scan: %s\n", NoDataFolderText().c_str());
+        return 3;
     }
     if (options->caseSensitive)
         AppSettings.CaseSensitive = *options->caseSensitive;
@@ -477,7 +477,7 @@ int main(int argc, char** argv)
 
     // A folder of our own for the exchange files, so that a scan never disturbs a running wizard.
     std::string work;
-    if (!platform::createPrivateTempFolder("velloran-scan-", work)) {
+    if (!CreateScanWorkFolder(work)) {
         std::error_code ec;
         std::string temp;
         platform::pathText(std::filesystem::temp_directory_path(ec), temp);

@@ -39,7 +39,9 @@ long long FileSize(const std::string& path)
 
 } // namespace
 
-CxDebugUtil::CxDebugUtil() : m_fileName("appdebug.log"), m_folder("./"), m_level(0), m_enabled(false) {}
+// No folder until one is given: a log in the working folder or the program's would be readable by others, or
+// land where the user never looks.
+CxDebugUtil::CxDebugUtil() : m_fileName("appdebug.log"), m_level(0), m_enabled(false) {}
 
 CxDebugUtil::~CxDebugUtil() = default;
 
@@ -131,18 +133,22 @@ bool CxDebugUtil::WriteEntry(int level, const char* source, int line, const char
     std::string text = FormatEntry(platform::localTime(), platform::currentThreadId(), level, source, line, message);
     text += "\r\n";
 
+    if (m_folder.empty())
+        return false;
     const std::string path = m_folder + m_fileName;
-    const char* mode = "ab";
+    bool empty = false;
     if (FileSize(path) > kRotateAbove) {
+        // A link at the copy's name goes rather than being written through.
+        const std::string oldCopy = path + ".old.log";
+        platform::removeFile(oldCopy);
         // Without a copy, emptying the log would lose everything in it: keep appending instead.
-        if (platform::copyFile(path, path + ".old.log"))
-            mode = "wb";
+        empty = platform::copyFile(path, oldCopy);
     }
 
-    std::FILE* file = platform::openFile(path, mode);
+    std::FILE* file = platform::openLogFile(path, empty);
     if (!file)
         return false;
-    const long long before = mode[0] == 'w' ? 0 : FileSize(path);
+    const long long before = empty ? 0 : FileSize(path);
     // Unbuffered, so the line goes out in one write: the helper utilities append to the same file.
     std::setvbuf(file, nullptr, _IONBF, 0);
     const std::size_t taken = platform::detail::diskTakes(text.size());

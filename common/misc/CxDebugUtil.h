@@ -8,7 +8,8 @@
 
 // The program's diagnostic log "appdebug.log". Level 0 (a failure, marked "!!!") is always written;
 // levels 1 to 3 only while logging is on and up to the chosen level. Every line is opened, written
-// and closed on its own, so it is on disk even when the process dies right after.
+// and closed on its own, so it is on disk even when the process dies right after. The file is its owner's
+// alone, and a link at its name is never followed.
 class CxDebugUtil
 {
 public:
@@ -17,7 +18,7 @@ public:
     CxDebugUtil(const CxDebugUtil&) = delete;
     CxDebugUtil& operator=(const CxDebugUtil&) = delete;
 
-    // The folder is expected to end in a separator; null is ignored.
+    // The folder is expected to end in a separator; null is ignored. Without one, nothing is written.
     void SetFolder(const char* folder);
     void SetEnabled(bool enabled);
     // Clamped to 0..3.

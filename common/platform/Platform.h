@@ -79,13 +79,55 @@ enum class FolderCheck
     Link,
     // Another user's, who may read or replace what is written inside.
     OtherOwner,
-    // Its owner cannot be read.
+    // Someone other than its owner (and the system) may create, rename or remove what is inside: the
+    // mode bits of group or others on POSIX, an entry of the access list on Windows.
+    OthersMayWrite,
+    // Its owner or rights cannot be read.
     Unknown,
 };
-// On Windows a link or a junction and a folder of another owner are found out; on POSIX, where the
-// folder lies in the user's own home, only a folder of another owner (a link is followed, as the user
-// set it up).
+// One level of our own: a real folder (never a link or a junction), the user's, that no one else may write
+// to. On POSIX a folder writable by the user's private group (named as the user, with no other member, the
+// umask 002 of some systems) counts as the user's alone, unless an access list may admit others through it.
+// On Windows the owner, the system and the Administrators may write; no one else.
 FolderCheck checkFolder(const std::string& path);
+// The folders that hold `path`, which no one but the user and the system may change, or they could rename
+// our folder away and put one of theirs in its place. On POSIX each folder from the one above `path` up to
+// the user's home folder (or the root for a path outside it), links resolved: it belongs to the user or the
+// super-user, and if others may write to it, its sticky bit (as on /tmp) keeps them from renaming what is
+// not theirs. On Windows the folder above, by the rules of checkFolder. Private when all may hold ours;
+// otherwise the verdict, with `culprit` naming the folder.
+FolderCheck checkFoldersAbove(const std::string& path, std::string& culprit);
+
+// An exclusive lock on a file, held until release() or the object goes, and given back by the system when
+// the process ends however it ends. The file is created owner-only when missing, and a link at its name is
+// never followed. Another holder, in this process or another, makes take() answer Busy.
+enum class LockResult
+{
+    Taken,
+    Busy,
+    Failed,
+};
+class FileLock
+{
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    LockResult take(const std::string& path);
+    void release();
+    bool held() const;
+    // Whether `path` still names the file held: false once it, or a folder above it, was replaced.
+    bool holds(const std::string& path) const;
+
+private:
+#ifdef _WIN32
+    void* m_handle = reinterpret_cast<void*>(-1);
+#else
+    int m_fd = -1;
+#endif
+};
 
 // Paths in this interface are UTF-8 texts on every system; on Windows each call hands them to the
 // system's wide-character calls. std::filesystem reads a narrow text by another rule on Windows, so paths
@@ -134,6 +176,11 @@ bool createPrivateTempFolder(const std::string& prefix, std::string& folder);
 bool copyFile(const std::string& from, const std::string& to);
 
 bool removeFile(const std::string& path);
+
+// Opens a log file to append to (`empty`: emptied first), created readable by its owner only. A link at its
+// name is never followed, and a file of ours that others could read is made owner-only. Null when it cannot be
+// opened. No child process inherits it.
+std::FILE* openLogFile(const std::string& path, bool empty);
 
 // std::fopen, but no child process inherits the file: a helper holding a handle to one of our files
 // could keep it from being renamed or deleted, and read what it should not.

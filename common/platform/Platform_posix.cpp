@@ -4,19 +4,24 @@
 #include <QString>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <iterator>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -104,20 +109,167 @@ bool pathExists(const std::string& path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-FolderCheck checkFolder(const std::string& path)
+namespace {
+
+std::string withoutTrailingSeparators(const std::string& path)
 {
-    // With a trailing separator a file would not be found at all.
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
+    return folder;
+}
+
+// The user's private group: the primary group, named as the user, with no other member. Many systems give
+// every user one and a umask of 002, so the user's own folders are group-writable.
+bool isPrivateGroup(gid_t gid)
+{
+    std::vector<char> buffer(16384);
+    passwd user{};
+    passwd* foundUser = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size() / 2, &foundUser) != 0 || !foundUser ||
+        user.pw_gid != gid)
+        return false;
+    group members{};
+    group* foundGroup = nullptr;
+    if (::getgrgid_r(gid, &members, buffer.data() + buffer.size() / 2, buffer.size() / 2, &foundGroup) != 0 ||
+        !foundGroup || std::strcmp(members.gr_name, user.pw_name) != 0)
+        return false;
+    for (char** member = members.gr_mem; member && *member; ++member)
+        if (std::strcmp(*member, user.pw_name) != 0)
+            return false;
+    return true;
+}
+
+// With an access list, the group bits are the most any named user or group of it may do.
+bool hasAccessList(const std::string& path)
+{
+    return ::lgetxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+bool othersMayWrite(const struct stat& st, const std::string& path)
+{
+    if (st.st_mode & S_IWOTH)
+        return true;
+    return (st.st_mode & S_IWGRP) && (!isPrivateGroup(st.st_gid) || hasAccessList(path));
+}
+
+} // namespace
+
+FolderCheck checkFolder(const std::string& path)
+{
+    // With a trailing separator a file would not be found at all.
+    const std::string folder = withoutTrailingSeparators(path);
+    // The verdict is on what was opened, whatever is put at the path meanwhile.
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st
     {
     };
-    if (::stat(folder.c_str(), &st) != 0)
-        return errno == ENOENT ? FolderCheck::Missing : FolderCheck::Unknown;
-    if (!S_ISDIR(st.st_mode))
-        return FolderCheck::NotAFolder;
-    return st.st_uid == ::geteuid() ? FolderCheck::Private : FolderCheck::OtherOwner;
+    if (fd < 0) {
+        if (::lstat(folder.c_str(), &st) != 0)
+            return errno == ENOENT ? FolderCheck::Missing : FolderCheck::Unknown;
+        if (S_ISLNK(st.st_mode))
+            return FolderCheck::Link;
+        return S_ISDIR(st.st_mode) ? FolderCheck::Unknown : FolderCheck::NotAFolder;
+    }
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!known)
+        return FolderCheck::Unknown;
+    if (st.st_uid != ::geteuid())
+        return FolderCheck::OtherOwner;
+    return othersMayWrite(st, folder) ? FolderCheck::OthersMayWrite : FolderCheck::Private;
+}
+
+FolderCheck checkFoldersAbove(const std::string& path, std::string& culprit)
+{
+    const std::string folder = withoutTrailingSeparators(path);
+    const std::size_t cut = folder.rfind('/');
+    culprit = cut == 0 || cut == std::string::npos ? std::string("/") : folder.substr(0, cut);
+    char* resolved = ::realpath(culprit.c_str(), nullptr);
+    if (!resolved)
+        return FolderCheck::Unknown;
+    std::string above = resolved;
+    std::free(resolved);
+
+    // Up to the home folder: what holds it is the system's business, and some systems give /home to a group
+    // of administrators.
+    struct stat home
+    {
+    };
+    const char* homeText = std::getenv("HOME");
+    const bool haveHome = homeText && *homeText == '/' && ::stat(homeText, &home) == 0;
+    const uid_t user = ::geteuid();
+    for (;;) {
+        culprit = above;
+        struct stat st
+        {
+        };
+        if (::lstat(above.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return FolderCheck::Unknown;
+        if (st.st_uid != user && st.st_uid != 0)
+            return FolderCheck::OtherOwner;
+        if (!(st.st_mode & S_ISVTX) && othersMayWrite(st, above))
+            return FolderCheck::OthersMayWrite;
+        if (above == "/" || (haveHome && st.st_dev == home.st_dev && st.st_ino == home.st_ino))
+            break;
+        const std::size_t slash = above.rfind('/');
+        above = slash == 0 ? std::string("/") : above.substr(0, slash);
+    }
+    culprit.clear();
+    return FolderCheck::Private;
+}
+
+FileLock::~FileLock()
+{
+    release();
+}
+
+LockResult FileLock::take(const std::string& path)
+{
+    release();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return LockResult::Failed;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return LockResult::Failed;
+    }
+    // flock, not fcntl: its lock belongs to this open file, so a second take in the same process is refused
+    // too, and closing some other descriptor of the file does not drop it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+    }
+    m_fd = fd;
+    return LockResult::Taken;
+}
+
+void FileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool FileLock::held() const
+{
+    return m_fd >= 0;
+}
+
+bool FileLock::holds(const std::string& path) const
+{
+    struct stat named
+    {
+    };
+    struct stat held
+    {
+    };
+    return m_fd >= 0 && ::lstat(path.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 bool helperPathText(const std::string& path, std::string& text)
@@ -350,6 +502,27 @@ std::string systemErrorText(int code)
 std::string localTextToUtf8(std::string_view text)
 {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString();
+}
+
+std::FILE* openLogFile(const std::string& path, bool empty)
+{
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (empty ? O_TRUNC : 0), 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat st
+    {
+    };
+    // A log an earlier version made 0644 may hold lines worth hiding.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ((st.st_mode & 077) != 0 && (st.st_uid != ::geteuid() || ::fchmod(fd, st.st_mode & 0700) != 0))) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 std::FILE* openFile(const std::string& path, const char* mode)

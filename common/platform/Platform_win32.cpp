@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <io.h>
 #include <random>
 #include <string>
@@ -197,12 +198,22 @@ bool pathExists(const std::string& path)
     return ::GetFileAttributesW(wideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-FolderCheck checkFolder(const std::string& path)
+namespace {
+
+// Rights that let their holder put something of theirs in a folder, take away or rename what is there, or
+// give themselves those rights.
+constexpr ACCESS_MASK kChangingRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                        WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type)
 {
-    // With a trailing separator a file would not be found at all; "C:\\" keeps its own.
-    std::wstring wide = wideText(path);
-    while (wide.size() > 3 && (wide.back() == L'\\' || wide.back() == L'/'))
-        wide.pop_back();
+    return ::IsWellKnownSid(sid, type) != FALSE;
+}
+
+// The owner and the access list of a folder, read on the folder itself: a junction is never followed.
+// `wide` is without a trailing separator.
+FolderCheck judgeFolder(const std::wstring& wide, bool systemMayOwn)
+{
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -214,33 +225,164 @@ FolderCheck checkFolder(const std::string& path)
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FolderCheck::NotAFolder;
 
-    // The folder itself, never what a link put in its place since would point to.
     const HANDLE folder =
         ::CreateFileW(wide.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (folder == INVALID_HANDLE_VALUE)
         return FolderCheck::Unknown;
+    // What was opened may have become a junction since the look above.
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool isLink = !::GetFileInformationByHandle(folder, &information) ||
+                        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     PSID owner = nullptr;
+    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const bool known = ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                         nullptr, &descriptor) == ERROR_SUCCESS &&
+    const bool known = !isLink &&
+                       ::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                         &owner, nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS &&
                        owner;
+    ::CloseHandle(folder);
+    if (isLink) {
+        if (descriptor)
+            ::LocalFree(descriptor);
+        return FolderCheck::Link;
+    }
+
     FolderCheck result = FolderCheck::Unknown;
     if (known) {
         // Ours is what we create: the user, or the owner the token gives new objects (the Administrators
         // group for a program run as administrator).
         const std::vector<unsigned char> user = tokenInformation(TokenUser);
         const std::vector<unsigned char> defaultOwner = tokenInformation(TokenOwner);
-        const bool isUser =
-            !user.empty() && ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
-        const bool isDefaultOwner = !defaultOwner.empty() &&
-                                    ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(defaultOwner.data())->Owner);
-        result = isUser || isDefaultOwner ? FolderCheck::Private : FolderCheck::OtherOwner;
+        const auto isOurs = [&](PSID sid) {
+            return (!user.empty() && ::EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
+                   (!defaultOwner.empty() &&
+                    ::EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(defaultOwner.data())->Owner));
+        };
+        const auto isSystem = [](PSID sid) {
+            return isWellKnown(sid, WinLocalSystemSid) || isWellKnown(sid, WinBuiltinAdministratorsSid);
+        };
+        if (!isOurs(owner) && !(systemMayOwn && isSystem(owner))) {
+            result = FolderCheck::OtherOwner;
+        } else if (!dacl) {
+            // No access list at all lets everyone do everything.
+            result = FolderCheck::OthersMayWrite;
+        } else {
+            result = FolderCheck::Private;
+            for (DWORD i = 0; i < dacl->AceCount && result == FolderCheck::Private; ++i) {
+                void* entry = nullptr;
+                if (!::GetAce(dacl, i, &entry)) {
+                    result = FolderCheck::Unknown;
+                    break;
+                }
+                const auto* header = static_cast<const ACE_HEADER*>(entry);
+                // An entry only handed down applies to what is created inside, which checks of its own cover.
+                if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+                    continue;
+                const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+                if (!(allowed->Mask & kChangingRights))
+                    continue;
+                PSID trustee = const_cast<DWORD*>(&allowed->SidStart);
+                if (!isOurs(trustee) && !::EqualSid(trustee, owner) && !isSystem(trustee) &&
+                    !isWellKnown(trustee, WinCreatorOwnerRightsSid))
+                    result = FolderCheck::OthersMayWrite;
+            }
+        }
     }
     if (descriptor)
         ::LocalFree(descriptor);
-    ::CloseHandle(folder);
     return result;
+}
+
+std::wstring withoutTrailingSeparators(const std::string& path)
+{
+    // With a trailing separator a file would not be found at all; "C:\\" keeps its own.
+    std::wstring wide = wideText(path);
+    while (wide.size() > 3 && (wide.back() == L'\\' || wide.back() == L'/'))
+        wide.pop_back();
+    return wide;
+}
+
+} // namespace
+
+FolderCheck checkFolder(const std::string& path)
+{
+    return judgeFolder(withoutTrailingSeparators(path), false);
+}
+
+FolderCheck checkFoldersAbove(const std::string& path, std::string& culprit)
+{
+    // The user's own local application data folder: the system and the Administrators may own it (a
+    // profile restored by an administrator), but only the user may change it. What holds it is the
+    // system's, and drive roots let every user add folders of their own.
+    const std::wstring folder = withoutTrailingSeparators(path);
+    const std::size_t cut = folder.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) {
+        culprit = path;
+        return FolderCheck::Unknown;
+    }
+    const std::wstring above = folder.substr(0, cut == 2 && folder[1] == L':' ? 3 : cut);
+    const FolderCheck check = judgeFolder(above, true);
+    culprit = check == FolderCheck::Private ? std::string() : utf8Text(above);
+    return check;
+}
+
+FileLock::~FileLock()
+{
+    release();
+}
+
+LockResult FileLock::take(const std::string& path)
+{
+    release();
+    OwnerOnly access(false);
+    if (!access.attributes())
+        return LockResult::Failed;
+    // Shared with no one: a second open fails for as long as this handle lives, and the folder above cannot
+    // be renamed meanwhile.
+    const HANDLE file = ::CreateFileW(wideText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, access.attributes(),
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION ? LockResult::Busy : LockResult::Failed;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        ::CloseHandle(file);
+        return LockResult::Failed;
+    }
+    m_handle = file;
+    return LockResult::Taken;
+}
+
+void FileLock::release()
+{
+    if (m_handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+}
+
+bool FileLock::held() const
+{
+    return m_handle != INVALID_HANDLE_VALUE;
+}
+
+bool FileLock::holds(const std::string& path) const
+{
+    if (m_handle == INVALID_HANDLE_VALUE)
+        return false;
+    // Opening it with no rights at all is allowed however it is shared.
+    const HANDLE named =
+        ::CreateFileW(wideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    const bool same = ::GetFileInformationByHandle(named, &a) && ::GetFileInformationByHandle(m_handle, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    ::CloseHandle(named);
+    return same;
 }
 
 std::vector<std::string> programArguments(int argc, char** argv)
@@ -600,6 +742,34 @@ bool readHiddenLine(const char* prompt, std::string& line)
 bool fileReadableByOthers(std::FILE*)
 {
     return false;
+}
+
+std::FILE* openLogFile(const std::string& path, bool empty)
+{
+    // The data folder's access list, handed down, keeps the log its owner's. Helpers append to it too.
+    const HANDLE handle = ::CreateFileW(wideText(path).c_str(), FILE_APPEND_DATA | (empty ? GENERIC_WRITE : 0),
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    // Emptied only once it is known to be a file of its own, not a link opened as such.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        (empty &&
+         (::SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !::SetEndOfFile(handle)))) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = ::_fdopen(fd, "ab");
+    if (!file)
+        ::_close(fd);
+    return file;
 }
 
 std::FILE* openFile(const std::string& path, const char* mode)

@@ -25,8 +25,7 @@
 #             outside ASCII. The database in that user's own documents folder, the stored PAD path in
 #             UTF-8; the data folder, with the parameter files the helpers are handed, and the backup
 #             must land in that user's folders. First, with the data folder's first level a link to
-#             another place, velloran-scan must refuse it, say so, write nothing there and scan all the
-#             same.
+#             another place, velloran-scan must refuse it, say so, write nothing there and stop.
 #
 # In every mode the data folder is the user's local application data folder, nothing is written to the
 # all-users one (C:\ProgramData), and no parameter file (it holds the CRM password) outlives its helper.
@@ -193,15 +192,18 @@ ticked() {
 if [ -n "$own_user" ]; then
     # Someone has put a link where the data folder's first level goes (Wine shows a Unix link as a
     # junction): the scan must refuse the folder, say which and why, write nothing through the link, and
-    # scan all the same.
+    # stop with status 3 rather than read settings or write a log anywhere else.
     company=$local_appdata/corvane
     [ ! -e "$company" ] || fail "$(windows_path "$company") is there before the program ever ran"
     elsewhere=$scratch/elsewhere
     mkdir "$elsewhere"
     ln -s "$elsewhere" "$company"
+    status=0
     refused=$("$wine" "$bin/velloran-scan.exe" --pad "$pad" --user Demo --password demo --csv 2>"$scratch/stderr" |
-        unix_lines | tail -n +2) || fail "velloran-scan failed beside the refused data folder: $(cat "$scratch/stderr")"
+        unix_lines) || status=$?
     said=$(unix_lines <"$scratch/stderr")
+    [ "$status" = 3 ] || fail "velloran-scan ended with status $status beside the refused data folder: $said"
+    [ -z "$refused" ] || fail "velloran-scan listed duplicates beside the refused data folder: $refused"
     if ! grep -qF "$(windows_path "$company")\\ is a link or a junction to another place" <<<"$said"; then
         fail "velloran-scan does not say that it refuses $(windows_path "$company")\\; it says: $said"
     fi
@@ -210,9 +212,6 @@ if [ -n "$own_user" ]; then
 fi
 found=$(scan)
 [ -n "$found" ] || { echo "the demo database has no duplicates to delete" >&2; exit 1; }
-if [ -n "$own_user" ] && [ "$refused" != "$found" ]; then
-    fail "beside the refused data folder velloran-scan listed other duplicates: $(diff <(echo "$found") <(echo "$refused"))"
-fi
 # What starts ticked goes: a copy that may be another person (a birthday, phone or address other than the
 # record that stays has) is listed but stays.
 expected=$(ticked)

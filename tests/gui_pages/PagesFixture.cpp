@@ -5,6 +5,8 @@
 #include "gui/pages/Actsource.h"
 #include "gui/pages/DupListModel.h"
 #include "gui/services/Seams.h"
+
+#include "core/Startup.h"
 #include "misc/CxDateTime.h"
 #include "misc/CxList.h"
 
@@ -182,6 +184,7 @@ void PagesTest::TearDown()
 TfmMain* PagesTest::OpenMain()
 {
     if (!main) {
+        EXPECT_EQ(StartUp(StartUpRole::Wizard), StartUpResult::Ready);
         main = new TfmMain;
         main->show();
     }

@@ -15,6 +15,7 @@
 #include "ACT/ACTRecords.h"
 #include "ACT/CxACTBaseUtil.h"
 #include "core/Settings.h"
+#include "core/Startup.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -229,6 +230,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     ApplyVelloranStyle();
     seams::EnableTestMode();
+    if (StartUp(StartUpRole::Wizard) != StartUpResult::Ready) {
+        std::fprintf(stderr, "no data folder of its own in %s\n", qPrintable(home.path()));
+        return 1;
+    }
     seams::SetMessageHandler(SaveBox);
 
     g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");

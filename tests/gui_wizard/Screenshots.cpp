@@ -9,6 +9,7 @@
 #include "gui/wizard/Main.h"
 
 #include "core/Settings.h"
+#include "core/Startup.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -118,6 +119,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     ApplyVelloranStyle();
     seams::EnableTestMode();
+    if (StartUp(StartUpRole::Wizard) != StartUpResult::Ready) {
+        std::fprintf(stderr, "no data folder of its own in %s\n", qPrintable(home.path()));
+        return 1;
+    }
 
     g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
     QDir().mkpath(g_folder);

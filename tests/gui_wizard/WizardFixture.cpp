@@ -2,6 +2,8 @@
 
 #include "gui/pages/Actsource.h"
 #include "gui/services/Seams.h"
+
+#include "core/Startup.h"
 #include "gui/services/Shell.h"
 
 #include "platform/SecretStore.h"
@@ -59,6 +61,7 @@ void WizardTest::TearDown()
 
 TfmMain* WizardTest::OpenMain()
 {
+    EXPECT_EQ(StartUp(StartUpRole::Wizard), StartUpResult::Ready);
     main = new TfmMain;
     main->show();
     return main;

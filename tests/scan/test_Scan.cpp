@@ -569,4 +569,41 @@ TEST_F(ScanTest, StartRemovesTheTemporaryFilesOfEndedProcesses)
     EXPECT_TRUE(std::filesystem::exists(live));
 }
 
+// A parameter file holds the password while its helper runs, and a crash leaves it: the scan removes it at
+// its start, but not while a wizard holds the data folder, whose helper may be reading it.
+TEST_F(ScanTest, StartRemovesLeftoverParameterFilesUnlessAWizardRuns)
+{
+    ASSERT_FALSE(dataFolder.empty());
+    ASSERT_EQ(scan({"--kinds", "notes"}).status, 0);
+    const std::string param = dataFolder + "ACTAddrParam.dat";
+    testutil::writeFile(param, "password");
+    platform::FileLock wizard;
+    ASSERT_EQ(wizard.take(dataFolder + "velloran.lock"), platform::LockResult::Taken);
+    ASSERT_EQ(scan({"--kinds", "notes"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(param)) << "the running wizard's";
+    wizard.release();
+    ASSERT_EQ(scan({"--kinds", "notes"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(param));
+}
+
+#ifndef _WIN32
+// A data folder others could swap is refused: the scan says why and ends with its own status, reading and
+// writing nothing, rather than go on with the settings and log of some other folder.
+TEST_F(ScanTest, RefusedDataFolderEndsTheScanWithStatus3)
+{
+    ASSERT_EQ(scan({"--kinds", "notes"}).status, 0);
+    const std::string dataHome = home.file("data");
+    std::filesystem::permissions(dataHome, std::filesystem::perms::all);
+    const Result r =
+        run(VELLORAN_SCAN, {"--pad", pad, "--user", "Demo", "--password", "demo", "--kinds", "notes"}, home.path());
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("velloran-scan: Velloran's data folder cannot be found or created."), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(dataHome + ", a folder above it, may be changed by other users"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(home.file("appdebug.log")));
+    std::filesystem::permissions(dataHome, std::filesystem::perms::owner_all);
+}
+#endif
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -127,14 +128,65 @@ TEST(DebugLogSettings, LevelIsClamped)
     }
 }
 
-TEST(DebugLogSettings, StartsInCurrentFolderOffAtLevelZero)
+// Until it is given a folder the log writes nowhere: not in the working folder, which may be anyone's.
+TEST(DebugLogSettings, StartsWithoutFolderOffAtLevelZero)
 {
+    TempDir dir;
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_TRUE(testutil::changeDirectory(dir.path()));
     CxDebugUtil log;
-    EXPECT_EQ(log.GetLogPath(), "./appdebug.log");
+    EXPECT_EQ(log.GetFolder(), "");
     EXPECT_FALSE(log.IsEnabled());
     EXPECT_EQ(log.GetLevel(), 0);
+    EXPECT_FALSE(log.WriteEntry(0, "here.cpp", 1, "a failure"));
     log.SetFolder(nullptr);
-    EXPECT_EQ(log.GetFolder(), "./");
+    EXPECT_EQ(log.GetFolder(), "");
+    ASSERT_TRUE(testutil::changeDirectory(before));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The log may name files and logins: it is its owner's alone, also when an earlier version made it readable
+// by all, and a link put at its name is not written through.
+TEST_F(DebugLogTest, IsOwnerOnlyAndFollowsNoLink)
+{
+    const std::string target = dir.file("target");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        bool written;
+    };
+    const Case cases[] = {
+        {"new log", [] {}, true},
+#ifndef _WIN32
+        // On Windows the data folder's access list, handed down, decides.
+        {"log readable by all",
+         [&] {
+             writeFile(LogPath(), "old line\r\n");
+             testutil::makeReadableByAll(LogPath());
+         },
+         true},
+        {"link at its name",
+         [&] {
+             writeFile(target, "someone's file");
+             std::filesystem::create_symlink(target, LogPath());
+         },
+         false},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(LogPath());
+        c.prepare();
+        EXPECT_EQ(log.WriteEntry(0, "here.cpp", 1, "a failure"), c.written);
+        if (c.written) {
+            EXPECT_TRUE(testutil::ownerOnly(LogPath()));
+            EXPECT_NE(readFile(LogPath()).find("a failure"), std::string::npos);
+        } else {
+            EXPECT_EQ(readFile(target), "someone's file");
+            EXPECT_TRUE(std::filesystem::is_symlink(LogPath()));
+        }
+    }
 }
 
 TEST_F(DebugLogTest, WritesEachLineWithCrLfAsFormatted)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -86,4 +87,55 @@ TEST(StaleTempFiles, OnlyThoseOfEndedProcessesGo)
         EXPECT_EQ(platform::pathExists(dir.file(c.name)), !c.goes) << c.name;
     EXPECT_TRUE(platform::pathExists(dir.file(folderName))) << "folders stay";
     EXPECT_EQ(SweepStaleTempFiles(dir.file("missing")), 0u);
+}
+
+// A scan that crashed leaves its work folder, with the parameter file and its password, in the temporary
+// folder: the next start removes it, and only it: not a running scan's, not a name of another program.
+TEST(StaleScanFolders, OnlyThoseOfEndedScansGo)
+{
+    TempDir temp;
+#ifdef _WIN32
+    const char* variable = "TMP";
+#else
+    const char* variable = "TMPDIR";
+#endif
+    const char* before = std::getenv(variable);
+    const std::string previous = before ? before : "";
+    testutil::setEnvironment(variable, temp.path());
+    const std::string dead = std::to_string(kDeadProcess);
+    std::string running;
+    ASSERT_TRUE(CreateScanWorkFolder(running));
+    std::string runningName;
+    ASSERT_TRUE(platform::pathText(platform::fsPath(running).filename(), runningName));
+    EXPECT_EQ(runningName.rfind("velloran-scan-" + std::to_string(platform::currentProcessId()) + "-", 0), 0u);
+    struct Case
+    {
+        std::string name;
+        bool folder;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"velloran-scan-" + dead + "-a1b2c3", true, true},
+        {"velloran-scan-" + dead + "-a1b2c3.txt", false, false}, // a file
+        {"velloran-scan-" + dead, true, false},
+        {"velloran-scan-x" + dead + "-a1b2c3", true, false},
+        {"velloran-scanner-" + dead + "-a1b2c3", true, false},
+        {"velloran-test-" + dead + "-a1b2c3", true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.folder) {
+            ASSERT_TRUE(platform::createPrivateFolder(temp.file(c.name)));
+            testutil::writeFile(temp.file(c.name) + "/ACTAddrParam.dat", "password");
+        } else {
+            testutil::writeFile(temp.file(c.name), "x");
+        }
+    }
+    EXPECT_EQ(SweepStaleScanFolders(), 1u);
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::pathExists(temp.file(c.name)), !c.goes) << c.name;
+    EXPECT_TRUE(platform::pathExists(running)) << "a running scan's stays";
+    if (before)
+        testutil::setEnvironment(variable, previous);
+    else
+        testutil::unsetEnvironment(variable);
 }

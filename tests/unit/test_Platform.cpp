@@ -17,11 +17,15 @@
 #ifdef _WIN32
 #include "platform/WindowsApi.h"
 
+#include <aclapi.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <winioctl.h>
 #else
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using testutil::TempDir;
@@ -225,6 +229,177 @@ TEST_F(DataFolderTest, AFolderOfAnotherUserIsRefused)
     }
 }
 
+// Whoever may change a level, or a folder above it, could swap the data folder for one of theirs: such a
+// data folder is refused, named in the message. A sticky folder such as /tmp keeps others from renaming what
+// is ours, and what holds the home folder is the system's.
+TEST_F(DataFolderTest, FoldersOthersMayChangeAreRefused)
+{
+    const std::optional<std::string> home =
+        std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    const bool root = ::geteuid() == 0;
+    int count = 0;
+    struct Case
+    {
+        const char* what;
+        // Makes the folders in a fresh folder and returns the data home; HOME is that fresh folder.
+        std::function<std::string(const std::string&)> make;
+        // What the message says, after the data folder's path; empty: the data folder is fine.
+        std::function<std::string(const std::string&)> refusal;
+        bool rootOnly = false;
+    };
+    const auto levels = [](const std::string& base, unsigned first, unsigned second) {
+        std::filesystem::create_directories(base + "/corvane/Velloran");
+        ::chmod((base + "/corvane").c_str(), first);
+        ::chmod((base + "/corvane/Velloran").c_str(), second);
+        return base;
+    };
+    const std::string untrusted = ": whoever can change it could read or replace them, so Velloran writes nothing "
+                                  "there. Check what it holds, remove it, then try again.";
+    const std::string swappable = ": whoever can change it could put a folder of theirs in place of Velloran's, so "
+                                  "Velloran writes nothing there. Have it made writable by you alone, then try again.";
+    const Case cases[] = {
+        {"levels only the user may write", [&](const std::string& at) { return levels(at + "/d", 0700, 0700); },
+         [](const std::string&) { return std::string(); }},
+        {"first level writable by all", [&](const std::string& at) { return levels(at + "/d", 0777, 0700); },
+         [&](const std::string& at) { return at + "/d/corvane/ may be changed by other users" + untrusted; }},
+        {"second level writable by all", [&](const std::string& at) { return levels(at + "/d", 0700, 0757); },
+         [&](const std::string& at) { return at + "/d/corvane/Velloran/ may be changed by other users" + untrusted; }},
+        {"first level writable by another group",
+         [&](const std::string& at) {
+             levels(at + "/d", 0770, 0700);
+             EXPECT_EQ(::chown((at + "/d/corvane").c_str(), static_cast<uid_t>(-1), 12345), 0);
+             return at + "/d";
+         },
+         [&](const std::string& at) { return at + "/d/corvane/ may be changed by other users" + untrusted; }, true},
+        {"second level a link to a folder of ours",
+         [&](const std::string& at) {
+             levels(at + "/d", 0700, 0700);
+             std::filesystem::rename(at + "/d/corvane/Velloran", at + "/elsewhere");
+             std::filesystem::create_directory_symlink(at + "/elsewhere", at + "/d/corvane/Velloran");
+             return at + "/d";
+         },
+         [&](const std::string& at) {
+             return at + "/d/corvane/Velloran/ is a link or a junction to another place" + untrusted;
+         }},
+        {"data home writable by all", [&](const std::string& at) { return levels(at + "/d", 0700, 0700); },
+         [&](const std::string& at) {
+             ::chmod((at + "/d").c_str(), 0777);
+             return at + "/d, a folder above it, may be changed by other users" + swappable;
+         }},
+        {"data home writable by all, sticky as /tmp",
+         [&](const std::string& at) {
+             levels(at + "/d", 0700, 0700);
+             ::chmod((at + "/d").c_str(), 01777);
+             return at + "/d";
+         },
+         [](const std::string&) { return std::string(); }},
+        {"data home of another user",
+         [&](const std::string& at) {
+             levels(at + "/d", 0700, 0700);
+             EXPECT_EQ(::chown((at + "/d").c_str(), 12345, 12345), 0);
+             return at + "/d";
+         },
+         [&](const std::string& at) { return at + "/d, a folder above it, belongs to another user" + swappable; },
+         true},
+        {"folder above the data home writable by all",
+         [&](const std::string& at) {
+             levels(at + "/open/d", 0700, 0700);
+             ::chmod((at + "/open").c_str(), 0777);
+             return at + "/open/d";
+         },
+         [&](const std::string& at) {
+             return at + "/open, a folder above it, may be changed by other users" + swappable;
+         }},
+        // The home folder's own folder may be the system's business; the walk ends at the home folder.
+        {"folder above the home folder writable by all",
+         [&](const std::string& at) {
+             levels(at + "/open/home/d", 0700, 0700);
+             ::chmod((at + "/open").c_str(), 0777);
+             ::setenv("HOME", (at + "/open/home").c_str(), 1);
+             return at + "/open/home/d";
+         },
+         [](const std::string&) { return std::string(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootOnly && !root)
+            continue;
+        const std::string at = dir.file("case" + std::to_string(++count));
+        std::filesystem::create_directory(at);
+        ::setenv("HOME", at.c_str(), 1);
+        const std::string base = c.make(at);
+        const std::string refusal = c.refusal(at);
+        setDataHome(base);
+        char buffer[260] = "";
+        EXPECT_EQ(GetDataFolder(buffer), refusal.empty());
+        if (!refusal.empty()) {
+            EXPECT_EQ(NoDataFolderText(), "Velloran's data folder cannot be found or created. Velloran keeps its "
+                                          "settings, debug log and work files (one of them holds your CRM password "
+                                          "while a helper runs) in " +
+                                              base + "/corvane/Velloran/, but " + refusal);
+        }
+        ::chmod(at.c_str(), 0700);
+    }
+    if (home)
+        ::setenv("HOME", home->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+// Once the wizard holds the data folder's lock, a folder put in its place is not the one checked: nothing
+// more is written there.
+TEST_F(DataFolderTest, AFolderSwappedAfterTheCheckIsRefused)
+{
+    char buffer[260] = "";
+    ASSERT_TRUE(GetDataFolder(buffer));
+    const std::string folder = buffer;
+    ASSERT_EQ(LockDataFolder(folder), DataFolderLock::Taken);
+    std::filesystem::rename(folder, dir.file("corvane/moved"));
+    ASSERT_TRUE(platform::createPrivateFolder(folder));
+    EXPECT_FALSE(GetDataFolder(buffer));
+    EXPECT_EQ(NoDataFolderText(), "Velloran's data folder cannot be found or created. Velloran keeps its settings, "
+                                  "debug log and work files (one of them holds your CRM password while a helper runs) "
+                                  "in " +
+                                      folder +
+                                      ", but it was replaced by another folder while Velloran ran: whoever "
+                                      "can change it could read or replace them, so Velloran writes nothing "
+                                      "there. Check what it holds, remove it, then try again.");
+    UnlockDataFolder();
+    EXPECT_TRUE(GetDataFolder(buffer));
+}
+
+// A second wizard finds the lock taken, in this process or another; a wizard that crashed leaves a lock file
+// that blocks no one.
+TEST_F(DataFolderTest, TheLockKeepsASecondHolderOutUntilItsProcessEnds)
+{
+    const std::string lock = dir.file("velloran.lock");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::FileLock held;
+        const char taken = held.take(lock) == platform::LockResult::Taken ? 'y' : 'n';
+        (void)!::write(ready[1], &taken, 1);
+        for (;;)
+            ::pause();
+    }
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(taken, 'y');
+    platform::FileLock second;
+    EXPECT_EQ(second.take(lock), platform::LockResult::Busy);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(second.take(lock), platform::LockResult::Taken);
+    EXPECT_EQ(statOf(lock).st_mode & 0777, 0600u);
+    platform::FileLock third;
+    EXPECT_EQ(third.take(lock), platform::LockResult::Busy) << "a second holder in the same process too";
+}
+
 #else
 
 // The user's own local application data folder cannot be pointed elsewhere, so the levels are checked
@@ -312,6 +487,60 @@ TEST(DataFolder, AJunctionIsRefused)
     platform::setUserFoldersForTesting("", "");
     EXPECT_TRUE(std::filesystem::is_empty(platform::fsPath(elsewhere)));
     ::RemoveDirectoryW(platform::wideText(base + "\\corvane").c_str());
+}
+
+// An entry of the access list that lets everyone add files to a level, or to the folder that holds the
+// levels, would let them put a folder of theirs in place of ours: refused, with the folder named. Wine keeps
+// the access list as set, though it does not enforce it.
+TEST(DataFolder, AFolderOthersMayWriteIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::string open; // under the data home, empty for the data home itself
+        std::string words;
+    };
+    const Case cases[] = {
+        {"first level", "\\corvane", "\\corvane\\ may be changed by other users"},
+        {"data home", "", ", a folder above it, may be changed by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string base = dir.file("local");
+        ASSERT_TRUE(platform::createPrivateFolder(base));
+        ASSERT_TRUE(platform::createPrivateFolder(base + "\\corvane"));
+        const std::wstring open = platform::wideText(base + c.open);
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(::GetNamedSecurityInfoW(open.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                          &dacl, nullptr, &descriptor),
+                  ERROR_SUCCESS);
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        ASSERT_TRUE(::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+        EXPLICIT_ACCESS_W access{};
+        access.grfAccessPermissions = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+        access.grfAccessMode = GRANT_ACCESS;
+        access.grfInheritance = NO_INHERITANCE;
+        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+        access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+        PACL widened = nullptr;
+        ASSERT_EQ(::SetEntriesInAclW(1, &access, dacl, &widened), ERROR_SUCCESS);
+        ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(open.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                          nullptr, nullptr, widened, nullptr),
+                  ERROR_SUCCESS);
+        ::LocalFree(widened);
+        ::FreeSid(everyone);
+        ::LocalFree(descriptor);
+
+        platform::setUserFoldersForTesting(base, "");
+        char buffer[260];
+        EXPECT_FALSE(GetDataFolder(buffer));
+        EXPECT_NE(NoDataFolderText().find(base + c.words), std::string::npos) << NoDataFolderText();
+        platform::setUserFoldersForTesting("", "");
+    }
 }
 
 #endif

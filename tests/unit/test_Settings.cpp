@@ -409,7 +409,9 @@ TEST_F(SettingsTest, FileOfEveryNonDefaultValueStaysByteForByte)
 }
 
 // Start-up of both front ends: with a data folder, its settings file, its debug log and no leftovers of
-// ended processes; without one, the file it had and the log where it was.
+// ended processes. Without one, or for a second wizard, nothing is read, written or swept: no settings file
+// of the program folder, no log in the working folder. A scan beside a running wizard leaves the wizard's
+// parameter file alone.
 TEST_F(SettingsTest, StartUpTakesTheDataFolderWhenThereIsOne)
 {
     const std::string logFolder = DebugLog.GetFolder();
@@ -419,16 +421,24 @@ TEST_F(SettingsTest, StartUpTakesTheDataFolderWhenThereIsOne)
     const char separator = platform::kPathSeparator;
     const std::string dataFolder = dir.file("data") + separator + "corvane" + separator + "Velloran" + separator;
     const std::string leftover = dataFolder + ".corvane.ini.2147483644.0.tmp";
+    const std::string paramFile = dataFolder + "ACTAddrParam.dat";
 
     struct Case
     {
         const char* what;
         std::string base;
-        bool found;
+        StartUpRole role;
+        bool otherWizard;
+        StartUpResult expected;
+        bool paramSwept;
     };
     const Case cases[] = {
-        {"data folder", dir.file("data"), true},
-        {"no data folder", dir.file("not a folder") + separator + "data", false},
+        {"wizard", dir.file("data"), StartUpRole::Wizard, false, StartUpResult::Ready, true},
+        {"scan", dir.file("data"), StartUpRole::Scan, false, StartUpResult::Ready, true},
+        {"second wizard", dir.file("data"), StartUpRole::Wizard, true, StartUpResult::AlreadyRunning, false},
+        {"scan beside a wizard", dir.file("data"), StartUpRole::Scan, true, StartUpResult::Ready, false},
+        {"no data folder", dir.file("not a folder") + separator + "data", StartUpRole::Wizard, false,
+         StartUpResult::NoDataFolder, false},
     };
     // Made as the program makes it, for us alone.
     platform::setUserFoldersForTesting(dir.file("data"), dir.file("Documents"));
@@ -437,24 +447,34 @@ TEST_F(SettingsTest, StartUpTakesTheDataFolderWhenThereIsOne)
     ASSERT_EQ(std::string(made), dataFolder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        UnlockDataFolder();
+        platform::FileLock wizard;
+        if (c.otherWizard) {
+            ASSERT_EQ(wizard.take(dataFolder + "velloran.lock"), platform::LockResult::Taken);
+        }
         writeFile(dataFolder + "corvane.ini", "[Velloran]\nEnableDebug=1\nLogLevel=1\nAppFlag=2\n");
         writeFile(leftover, "password");
+        writeFile(paramFile, "password");
         writeFile(file, "[Velloran]\nAppFlag=4\n");
         SettingsFile.SetPath(file.c_str());
+        AppSettings.AppFlag = 9;
         DebugLog.SetFolder("unchanged");
         DebugLog.SetEnabled(false);
         DebugLog.SetLevel(0);
         platform::setUserFoldersForTesting(c.base, dir.file("Documents"));
 
-        EXPECT_EQ(StartUp(), c.found);
+        EXPECT_EQ(StartUp(c.role), c.expected);
         platform::setUserFoldersForTesting("", "");
-        EXPECT_EQ(std::string(SettingsFile.GetPath()), c.found ? dataFolder + "corvane.ini" : file);
-        EXPECT_EQ(AppSettings.AppFlag, c.found ? 2 : 4);
-        EXPECT_EQ(DebugLog.GetFolder(), c.found ? dataFolder : "unchanged");
-        EXPECT_EQ(DebugLog.IsEnabled(), c.found);
-        EXPECT_EQ(DebugLog.GetLevel(), c.found ? 1 : 3);
-        EXPECT_EQ(platform::pathExists(leftover), !c.found);
+        const bool ready = c.expected == StartUpResult::Ready;
+        EXPECT_EQ(std::string(SettingsFile.GetPath()), ready ? dataFolder + "corvane.ini" : file);
+        EXPECT_EQ(AppSettings.AppFlag, ready ? 2 : 9);
+        EXPECT_EQ(DebugLog.GetFolder(), ready ? dataFolder : "unchanged");
+        EXPECT_EQ(DebugLog.IsEnabled(), ready);
+        EXPECT_EQ(DebugLog.GetLevel(), ready ? 1 : 0);
+        EXPECT_EQ(platform::pathExists(leftover), !ready);
+        EXPECT_EQ(platform::pathExists(paramFile), !c.paramSwept);
     }
+    UnlockDataFolder();
     DebugLog.SetFolder(logFolder.c_str());
     DebugLog.SetEnabled(logEnabled);
     DebugLog.SetLevel(logLevel);

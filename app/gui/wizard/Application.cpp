@@ -6,6 +6,8 @@
 #include "gui/services/Shell.h"
 #include "gui/wizard/Main.h"
 
+#include "core/AppFolders.h"
+#include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 
 #include <QIcon>
@@ -68,6 +70,19 @@ int RunVelloran(int& argc, char** argv)
     // The desktop matches the window to its menu entry, velloran.desktop, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("velloran"));
     ApplyVelloranStyle();
+
+    // A second wizard ends before it touches a file; without a data folder of its own there is nowhere safe
+    // for the settings, the log and the exchange files.
+    switch (StartUp(StartUpRole::Wizard)) {
+    case StartUpResult::Ready:
+        break;
+    case StartUpResult::AlreadyRunning:
+        ShowErrorBox(QString::fromLatin1(kAlreadyRunningText));
+        return 1;
+    case StartUpResult::NoDataFolder:
+        ShowErrorBox(QString::fromStdString(NoDataFolderText()));
+        return 1;
+    }
 
     QPointer<TfmMain> mainWindow;
     RunWithTopLevelHandler([&mainWindow] {

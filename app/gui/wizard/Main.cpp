@@ -9,7 +9,6 @@
 
 #include "core/AppFolders.h"
 #include "core/Settings.h"
-#include "core/Startup.h"
 #include "misc/CxDebugUtil.h"
 
 #include <QCloseEvent>
@@ -146,8 +145,6 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
 
-    // Without a data folder the wizard goes on quietly with the program folder's settings file.
-    StartUp();
     // The wizard alone keeps a password: the scan takes its own from the command line.
     LoadSavedPassword();
 
