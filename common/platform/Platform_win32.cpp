@@ -746,10 +746,14 @@ bool fileReadableByOthers(std::FILE*)
 
 std::FILE* openLogFile(const std::string& path, bool empty)
 {
-    // The data folder's access list, handed down, keeps the log its owner's. Helpers append to it too.
+    // A new log is its owner's alone whatever folder it lies in; one already there keeps its access list.
+    // Helpers append to it too.
+    OwnerOnly access(false);
+    if (!access.attributes())
+        return nullptr;
     const HANDLE handle = ::CreateFileW(wideText(path).c_str(), FILE_APPEND_DATA | (empty ? GENERIC_WRITE : 0),
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, access.attributes(),
+                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     // Emptied only once it is known to be a file of its own, not a link opened as such.

@@ -159,7 +159,7 @@ TEST_F(DebugLogTest, IsOwnerOnlyAndFollowsNoLink)
     const Case cases[] = {
         {"new log", [] {}, true},
 #ifndef _WIN32
-        // On Windows the data folder's access list, handed down, decides.
+        // Mode bits, and a link that plain users may make at the log's name: Linux's.
         {"log readable by all",
          [&] {
              writeFile(LogPath(), "old line\r\n");
