@@ -7,6 +7,7 @@
 #include "gui/services/Shell.h"
 
 #include "ACT/CxACTBaseUtil.h"
+#include "core/AppFolders.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
@@ -314,6 +315,8 @@ TEST_F(SourcePageTest, AnExceptionInTheLoadShowsTheBugReportInstead)
 TEST_F(SourcePageTest, ANoDataFolderMessageNamesTheFolderAndTheNextStep)
 {
     const std::string company = home.path() + "/data/corvane";
+    // Gone while the wizard runs: its lock, which on Windows keeps the folder, goes first.
+    UnlockDataFolder();
     std::filesystem::remove_all(company);
     testutil::writeFile(company, "not a folder");
     FillSource("/db/x.pad", "Ann", "pw", KIND_ADDR);
