@@ -56,9 +56,17 @@ int startProcess(const std::string& path, const std::vector<std::string>& args, 
     // The full path as the program, so that no search can pick another file of the helper's name. No
     // handle is inherited: a helper needs none of ours, and one it held (its own progress file, say) could
     // not be renamed or deleted while it runs; a redirected output of ours stays ours.
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+    // The system may refuse a start with an internal error while it is short of something for a moment
+    // (Wine does so under load); nothing was started then, so trying again a few times is safe.
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+            break;
         const DWORD error = ::GetLastError();
+        if (error == ERROR_INTERNAL_ERROR && attempt < 3) {
+            ::Sleep(100);
+            continue;
+        }
         return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_GEN_FAILURE);
     }
     child.process = started.hProcess;
