@@ -64,7 +64,8 @@ private:
             const QSize least = layout->totalMinimumSize();
             size.setWidth(qMax(size.width(), least.width()));
             int height = least.height();
-            // Wrapped texts need more lines the narrower they are.
+            // Wrapped texts need more lines the narrower they are. The layouts answer with the height the
+            // page shown would like, which is no less than it needs.
             if (layout->hasHeightForWidth())
                 height = qMax(height, layout->totalMinimumHeightForWidth(size.width()));
             size.setHeight(qMax(size.height(), height));

@@ -83,7 +83,9 @@ int ScoreHistogram::ScoreAt(int x) const
 
 QSize ScoreHistogram::sizeHint() const
 {
-    return {360, 110};
+    // No taller than the rules dialog has room for at its design size, which would make it grow to give
+    // the chart height it does not need; the dialog's layout stretches it to whatever room there is.
+    return {360, 100};
 }
 
 QSize ScoreHistogram::minimumSizeHint() const
