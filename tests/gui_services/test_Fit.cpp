@@ -57,6 +57,44 @@ TEST(Fit, WaitWindowWithAndWithoutCancel)
     }
 }
 
+// The wait window's border covers its outermost pixels on every side, as thick as the scale rounds to, at
+// 150 % too, where a line a point wide would fall between pixels.
+TEST(Fit, WaitWindowBorderLiesOnItsOutermostPixels)
+{
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    ASSERT_TRUE(StartWaitWindow(&owner));
+    CxCommWaitWindow* wait = CurrentWaitWindow();
+    ASSERT_NE(wait, nullptr);
+    wait->stopTicking();
+    const QImage picture = wait->grab().toImage();
+    StopWaitWindow();
+    ASSERT_TRUE(WaitFor([] { return CurrentWaitWindow() == nullptr; }));
+
+    const int line = std::max(1, static_cast<int>(std::lround(fitcheck::ExpectedScale())));
+    const int width = picture.width();
+    const int height = picture.height();
+    const QColor border(96, 96, 96);
+    struct
+    {
+        const char* side;
+        QPoint outermost;
+        QPoint step; // inwards
+    } const sides[] = {
+        {"top", {width / 2, 0}, {0, 1}},
+        {"bottom", {width / 2, height - 1}, {0, -1}},
+        {"left", {0, height / 2}, {1, 0}},
+        {"right", {width - 1, height / 2}, {-1, 0}},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.side);
+        for (int i = 0; i < line; ++i)
+            EXPECT_EQ(picture.pixelColor(side.outermost + i * side.step), border) << "pixel " << i << " inwards";
+        EXPECT_EQ(picture.pixelColor(side.outermost + line * side.step), QColor(Qt::white));
+    }
+}
+
 TEST(Fit, TroubleshootingDialog)
 {
     SKIP_WHERE_FIT_IS_NOT_MEASURED();

@@ -1,5 +1,7 @@
 #include "gui/services/ScoreHistogram.h"
 
+#include "ServicesInternal.h"
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLocale>
@@ -116,8 +118,8 @@ void ScoreHistogram::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().base());
-    painter.setPen(palette().mid().color());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(palette().mid().color(), FrameLineWidth(this)));
+    painter.drawRect(FrameRect(this));
 
     if (!HasPairs()) {
         painter.setPen(palette().placeholderText().color());
