@@ -24,9 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedWidget>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
