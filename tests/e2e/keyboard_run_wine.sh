@@ -26,6 +26,10 @@
 #             UTF-8; the data folder, with the parameter files the helpers are handed, and the backup
 #             must land in that user's folders. First, with the data folder's first level a link to
 #             another place, velloran-scan must refuse it, say so, write nothing there and stop.
+#   hidpi     the plain cycle in a Windows of its own set to 200 % scale (192 dots per inch, the registry's
+#             HKCU\Control Panel\Desktop\LogPixels), on a virtual display of its own large enough for the
+#             windows at that scale: the program must take the system's scale (it is DPI aware, as Qt makes
+#             it), so its main window is twice its size in points on the screen.
 #
 # In every mode the data folder is the user's local application data folder, nothing is written to the
 # all-users one (C:\ProgramData), and no parameter file (it holds the CRM password) outlives its helper.
@@ -33,9 +37,9 @@
 # With KEYBOARD_RUN_SHOTS set to a folder, a picture of the screen is saved there at each page, of the
 # rules dialog and (accented) of the file dialog.
 #
-# Usage: keyboard_run_wine.sh BIN_FOLDER WINE [plain|keep|accented|cyrillic|western|chinese]
+# Usage: keyboard_run_wine.sh BIN_FOLDER WINE [plain|keep|accented|cyrillic|western|chinese|hidpi]
 # Needs WINEPREFIX (with its Wine server running) and DISPLAY, as scripts/test-windows provides them; the
-# modes with a user of their own need only DISPLAY.
+# modes with a user of their own need only DISPLAY, and hidpi needs xvfb-run instead.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 wine=$2
@@ -46,14 +50,23 @@ for tool in xdotool sqlite3 iconv; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/test-windows installs it)" >&2; exit 1; }
 done
 own_user=
+own_prefix=
+scale_percent=100
 case $mode in
 plain | keep | accented) ;;
 cyrillic) own_user=Пётр ;;
 western) own_user=José ;;
 chinese) own_user=王伟 ;;
+hidpi) own_prefix=1 scale_percent=200 ;;
 *) echo "unknown mode $mode" >&2; exit 1 ;;
 esac
-if { [ -z "${WINEPREFIX:-}" ] && [ -z "$own_user" ]; } || [ -z "${DISPLAY:-}" ]; then
+if [ -n "$own_user" ]; then own_prefix=1; fi
+if [ "$mode" = hidpi ] && [ -z "${KEYBOARD_RUN_OWN_DISPLAY:-}" ]; then
+    # The main window at 200 % is larger than the shared display: a display of its own, twice its size.
+    command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (scripts/test-windows installs it)" >&2; exit 1; }
+    KEYBOARD_RUN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 2560x2048x24" "$0" "$@"
+fi
+if { [ -z "${WINEPREFIX:-}" ] && [ -z "$own_prefix" ]; } || [ -z "${DISPLAY:-}" ]; then
     echo "WINEPREFIX and DISPLAY must be set (run through scripts/test-windows)" >&2
     exit 1
 fi
@@ -91,7 +104,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -n "$own_user" ]; then
+if [ -n "$own_prefix" ]; then
     # The Wine server of the wine given, which keeps the prefix up for the whole run, as
     # scripts/test-windows does for its own.
     wineserver=
@@ -102,10 +115,17 @@ if [ -n "$own_user" ]; then
     # Wine names the profile folder after USER when it makes the prefix, and takes the user's folders
     # from it on every start.
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/velloran-$mode-XXXX")
-    export WINEPREFIX=$scratch/prefix USER=$own_user WINEDEBUG=-all
+    export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
+    if [ -n "$own_user" ]; then export USER=$own_user; fi
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     "$wine" wineboot --init >/dev/null 2>&1
     "$wineserver" -w
+    if [ "$scale_percent" != 100 ]; then
+        # Read by each program as it starts.
+        "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * scale_percent / 100)) \
+            /f >/dev/null 2>&1
+        "$wineserver" -w
+    fi
     # Its output goes nowhere: CTest would wait for the server to let go of the test's output.
     "$wineserver" -p >/dev/null 2>&1
     "$wine" wineboot >/dev/null 2>&1
@@ -293,6 +313,16 @@ app=$!
 wait_for 60 "the main window" has_window "$main"
 sleep 1
 shot 1-source
+if [ "$scale_percent" != 100 ]; then
+    # 794 x 594 points, the least the main window takes, in the screen's pixels; a program that left the
+    # scale to the system would show them as pixels.
+    eval "$(xdotool getwindowgeometry --shell "$(window "$main")")"
+    least_width=$((794 * scale_percent / 100))
+    least_height=$((594 * scale_percent / 100))
+    if [ "$WIDTH" -lt "$least_width" ] || [ "$HEIGHT" -lt "$least_height" ]; then
+        fail "at $scale_percent % the main window is ${WIDTH} x ${HEIGHT} pixels, less than ${least_width} x ${least_height}"
+    fi
+fi
 
 if [ -n "$shots" ]; then
     # The rules button sits eleven Tabs after the PAD field, which has the focus.

@@ -1,5 +1,6 @@
 // What the four viewers share: how they are opened, what they do without a record or utility, that
 // nothing in them can be changed, and that every caption fits.
+#include "FitCheck.h"
 #include "ViewerTestUtil.h"
 
 #include "gui/services/Seams.h"
@@ -23,9 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedWidget>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -128,33 +126,6 @@ QString Contents(const QWidget* viewer)
             texts << button->objectName() + "=" + (button->isChecked() ? "on" : "off");
     }
     return texts.join('\n');
-}
-
-// Makes every page on the way to `control` the current one; false when one of them is hidden.
-bool Reveal(QWidget* control)
-{
-    for (QWidget* child = control; child && child->parentWidget(); child = child->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
-        auto* pages = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (!pages)
-            continue;
-        const int index = pages->indexOf(child);
-        if (!pages->isTabVisible(index))
-            return false;
-        pages->setCurrentIndex(index);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
-
-bool InsideScrollArea(const QWidget* control)
-{
-    for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (qobject_cast<QAbstractScrollArea*>(parent) || qobject_cast<QTabBar*>(parent) ||
-            qobject_cast<QComboBox*>(parent))
-            return true;
-    }
-    return false;
 }
 
 // What the dialog handler saw of the one viewer that was run.
@@ -316,45 +287,57 @@ TEST_F(Viewers, NothingCanBeChanged)
     }
 }
 
-// Every caption is as wide and high as it needs, and no control leaves its parent.
-TEST_F(Viewers, EveryControlFitsOnEveryPage)
+template <class Viewer, class Record, class Utility> void ExpectViewerFits(const Record& record)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "under Wine the captions are set in a wide fallback font, not Windows' own; the Linux build "
-                    "measures the layout";
-#endif
-    for (auto& kind : kinds) {
-        SCOPED_TRACE(kind->Name());
-        auto viewer = kind->Make(nullptr, true, true);
-        viewer->show();
-        QCoreApplication::processEvents();
-        for (auto* control : viewer->findChildren<QWidget*>()) {
-            const bool checked = qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
-                                 qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
-                                 qobject_cast<QAbstractScrollArea*>(control) || qobject_cast<QTabWidget*>(control);
-            if (!checked || InsideScrollArea(control) || !Reveal(control) || !control->isVisible())
-                continue;
-            const QString name =
-                control->objectName().isEmpty()
-                    ? QString(control->metaObject()->className()) + " " +
-                          (qobject_cast<QLabel*>(control) ? qobject_cast<QLabel*>(control)->text() : QString())
-                    : control->objectName();
-            SCOPED_TRACE(qPrintable(name));
-            EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()));
-            if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)) {
-                EXPECT_GE(control->width(), control->sizeHint().width());
-                EXPECT_GE(control->height(), control->minimumSizeHint().height());
-            }
-            if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control)) {
-                EXPECT_GE(control->width(), 60);
-            }
-            if (auto* pages = qobject_cast<QTabWidget*>(control)) {
-                EXPECT_GE(pages->tabBar()->width(), pages->tabBar()->sizeHint().width());
-            }
-            if (qobject_cast<QAbstractScrollArea*>(control)) {
-                EXPECT_GE(control->height(), 60);
-            }
-        }
+    auto copy = std::make_unique<Record>(record);
+    CommEntry<Record> entry{copy.get(), 0};
+    Utility utility;
+    Viewer viewer(nullptr);
+    viewer.SetUtility(&utility);
+    viewer.SetEntry(&entry);
+    viewer.show();
+    EXPECT_EVERYTHING_FITS(&viewer);
+}
+
+// Every caption of every page is as wide and high as it needs, and no control leaves its parent or lies
+// over another: with every field filled, with the longest texts the contact's fields hold, and with each
+// kind of recurrence (each shows a page of its own).
+TEST(Fit, EveryControlOfEveryViewerPage)
+{
+    SKIP_WHERE_FIT_IS_NOT_MEASURED();
+    auto contact = std::make_unique<ContactRecord>();
+    viewertest::FillContact(*contact);
+    {
+        SCOPED_TRACE("contact");
+        ExpectViewerFits<TfmACTAddrDetail, ContactRecord, CxACTAddrUtil>(*contact);
+    }
+    viewertest::Put(contact->FullName, std::string(31, 'W'));
+    viewertest::Put(contact->Company, std::string(63, 'W'));
+    viewertest::Put(contact->Title, std::string(31, 'W'));
+    viewertest::Put(contact->BusinessPhone, std::string(23, '8'));
+    viewertest::Put(contact->BusinessPhoneExtension, std::string(23, '9'));
+    {
+        SCOPED_TRACE("contact with the longest texts");
+        ExpectViewerFits<TfmACTAddrDetail, ContactRecord, CxACTAddrUtil>(*contact);
+    }
+    auto event = std::make_unique<CalendarRecord>();
+    viewertest::FillCalendar(*event);
+    for (const std::int32_t recurrence : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "calendar, recurrence " << recurrence);
+        event->RecurType = recurrence;
+        ExpectViewerFits<TfmACTDateDetail, CalendarRecord, CxACTDateUtil>(*event);
+    }
+    auto todo = std::make_unique<TaskRecord>();
+    viewertest::FillTask(*todo);
+    {
+        SCOPED_TRACE("todo");
+        ExpectViewerFits<TfmACTTaskDetail, TaskRecord, CxACTTaskUtil>(*todo);
+    }
+    auto note = std::make_unique<NoteRecord>();
+    viewertest::FillNote(*note);
+    {
+        SCOPED_TRACE("note");
+        ExpectViewerFits<TfmACTNoteDetail, NoteRecord, CxACTNoteUtil>(*note);
     }
 }
 

@@ -80,7 +80,11 @@ void ShootLoading()
     QTimer::singleShot(500, main, [main] {
         const QString path = g_folder + QStringLiteral("/main-loading.png");
         const QPixmap screen = main->screen()->grabWindow(0);
-        if (screen.copy(main->frameGeometry()).save(path))
+        // The picture has the screen's pixels, the window's place is in points.
+        const qreal ratio = screen.devicePixelRatio();
+        const QRect frame = main->frameGeometry();
+        const QRect pixels(frame.topLeft() * ratio, frame.size() * ratio);
+        if (screen.copy(pixels).save(path))
             std::printf("%s\n", qPrintable(path));
         else
             ++g_failures;

@@ -82,6 +82,8 @@ QVBoxLayout* MakeFrame(QDialog* dialog, int width, int height, const char* capti
     body->setContentsMargins(20, 16, 20, 16);
     body->setSpacing(10);
     outer->addLayout(body, 1);
+    // The body is filled after this; the window follows what it then needs.
+    KeepContentsFitting(dialog, QSize(width, height), false);
     return body;
 }
 

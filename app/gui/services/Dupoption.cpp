@@ -144,7 +144,7 @@ TfmDupOption::TfmDupOption(QWidget* owner, const AppSettingsData& settings) : QD
         grids[i] = new QGridLayout(tab);
         grids[i]->setContentsMargins(24, 20, 24, 20);
         grids[i]->setHorizontalSpacing(32);
-        grids[i]->setVerticalSpacing(14);
+        grids[i]->setVerticalSpacing(10);
         for (int column = 0; column < kColumns; ++column)
             grids[i]->setColumnStretch(column, 1);
         pMain->addTab(tab, QString::fromLatin1(kTabs[i].caption));
@@ -243,8 +243,9 @@ TfmDupOption::TfmDupOption(QWidget* owner, const AppSettingsData& settings) : QD
     connect(btnOK, &QPushButton::clicked, this, &TfmDupOption::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    KeepContentsFitting(this, QSize(kClientWidth, kClientHeight), false);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 bool TfmDupOption::Exchange(bool save)

@@ -4,6 +4,7 @@
 #include "Shell.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -31,7 +32,66 @@ protected:
     }
 };
 
+// Sizes its window to the larger of the design size and what the window's layout needs, whenever the
+// layout is done again while the window is shown. Before that the controls' wishes are not final: a page
+// control counts the pages it will hide until it is first shown.
+class ContentsFitter : public QObject
+{
+public:
+    ContentsFitter(QWidget* window, const QSize& design, bool resizable)
+        : QObject(window), m_window(window), m_design(design), m_resizable(resizable)
+    {
+        window->installEventFilter(this);
+        if (window->isVisible())
+            Fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QCoreApplication::postEvent(m_window, new QEvent(QEvent::LayoutRequest));
+        else if (event->type() == QEvent::LayoutRequest && m_window->isVisible())
+            Fit();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        QSize size = m_design;
+        if (const QLayout* layout = m_window->layout()) {
+            const QSize least = layout->totalMinimumSize();
+            size.setWidth(qMax(size.width(), least.width()));
+            int height = least.height();
+            // Wrapped texts need more lines the narrower they are. The layouts answer with the height the
+            // page shown would like, which is no less than it needs.
+            if (layout->hasHeightForWidth())
+                height = qMax(height, layout->totalMinimumHeightForWidth(size.width()));
+            size.setHeight(qMax(size.height(), height));
+        }
+        if (m_resizable) {
+            m_window->setMinimumSize(size);
+            return;
+        }
+        // A fixed window grows about its middle, where it was placed.
+        const QSize growth = size - m_window->size();
+        m_window->setFixedSize(size);
+        if (!growth.isNull())
+            m_window->move(m_window->pos() - QPoint(growth.width() / 2, growth.height() / 2));
+    }
+
+    QWidget* m_window;
+    QSize m_design;
+    bool m_resizable;
+};
+
 } // namespace
+
+void KeepContentsFitting(QWidget* window, const QSize& design, bool resizable)
+{
+    new ContentsFitter(window, design, resizable);
+}
 
 void DrawLogo(QPainter& painter, const QRectF& target)
 {

@@ -6,6 +6,7 @@ class QIcon;
 class QLabel;
 class QPainter;
 class QRectF;
+class QSize;
 
 // The white band at the top of the main window and the dialogs: our logo, the blue bold "Velloran" and,
 // where given, a step description below it. Clicking the title opens the home page.
@@ -32,3 +33,8 @@ void ApplyVelloranStyle();
 void DrawLogo(QPainter& painter, const QRectF& target);
 // The logo as the windows' icon, in the sizes desktops ask for.
 QIcon LogoIcon();
+
+// Keeps `window` at its `design` size, fixed or (`resizable`) as the least it may take, or larger where its
+// layout needs more: a wider font, a larger text size set on the desktop or a longer text must not squeeze
+// what it shows. Call it once the window's layout is built; it follows the contents as they change.
+void KeepContentsFitting(QWidget* window, const QSize& design, bool resizable);

@@ -1,5 +1,7 @@
 #include "LinkLabel.h"
 
+#include "ServicesInternal.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,6 +55,6 @@ void LinkLabel::paintEvent(QPaintEvent* event)
         return;
     // Drawn here rather than by the style, which may show focus frames only after a Tab.
     QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::WindowText), FrameLineWidth(this), Qt::DotLine));
+    painter.drawRect(FrameRect(this));
 }

@@ -1,5 +1,7 @@
 #include "gui/services/ScoreHistogram.h"
 
+#include "ServicesInternal.h"
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLocale>
@@ -83,7 +85,9 @@ int ScoreHistogram::ScoreAt(int x) const
 
 QSize ScoreHistogram::sizeHint() const
 {
-    return {360, 110};
+    // No taller than the rules dialog has room for at its design size, which would make it grow to give
+    // the chart height it does not need; the dialog's layout stretches it to whatever room there is.
+    return {360, 100};
 }
 
 QSize ScoreHistogram::minimumSizeHint() const
@@ -114,8 +118,8 @@ void ScoreHistogram::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().base());
-    painter.setPen(palette().mid().color());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(palette().mid().color(), FrameLineWidth(this)));
+    painter.drawRect(FrameRect(this));
 
     if (!HasPairs()) {
         painter.setPen(palette().placeholderText().color());

@@ -3,8 +3,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QRectF>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,4 +51,16 @@ void CentreOnScreen(QWidget* window, QWidget* owner)
     const QRect desktop = screen->geometry();
     window->move(desktop.x() + (desktop.width() - window->width()) / 2,
                  desktop.y() + (desktop.height() - window->height()) / 2);
+}
+
+qreal FrameLineWidth(const QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    return std::max<qreal>(1, std::round(ratio)) / ratio;
+}
+
+QRectF FrameRect(const QWidget* widget)
+{
+    const qreal half = FrameLineWidth(widget) / 2;
+    return QRectF(widget->rect()).adjusted(half, half, -half, -half);
 }

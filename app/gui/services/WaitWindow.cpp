@@ -228,8 +228,8 @@ void CxCommWaitWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.setPen(kBorderColour);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(kBorderColour, FrameLineWidth(this)));
+    painter.drawRect(FrameRect(this));
 
     painter.translate(1, 1);
     const int clientWidth = width() - 2;

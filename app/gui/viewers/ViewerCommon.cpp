@@ -108,6 +108,8 @@ TfmACTDetail::TfmACTDetail(QWidget* owner, const char* objectName, const char* c
     m_body->setContentsMargins(12, 10, 12, 12);
     m_body->setSpacing(8);
     layout->addLayout(m_body, 1);
+    // Each viewer fills the body after this; the window follows what it then needs.
+    KeepContentsFitting(this, QSize(kWidth, kHeight), false);
 
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)

@@ -151,6 +151,7 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
     CreatePages();
     CurrentPage = 0;
     SetPage(0);
+    KeepContentsFitting(this, QSize(kClientWidth, kClientHeight), true);
     m_pSource->setFocus();
     SetMainWindow(this);
 }
