@@ -9,8 +9,8 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/Settings.h"
 #include "core/DateText.h"
+#include "core/Settings.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -73,7 +73,8 @@ QString OutcomeLines(const DeletionOutcome& outcome)
             if (count > 0 || result == DeletionResult::Deleted)
                 parts.append(QStringLiteral("%1 %2").arg(count).arg(QLatin1String(DeletionResultWord(result))));
         }
-        lines.append(QStringLiteral("    %1: %2").arg(QLatin1String(KindInfo(kind).title), parts.join(QStringLiteral(", "))));
+        lines.append(
+            QStringLiteral("    %1: %2").arg(QLatin1String(KindInfo(kind).title), parts.join(QStringLiteral(", "))));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -98,6 +99,9 @@ TfmACTClean::TfmACTClean(CleanupSession* session, QWidget* parent) : QWidget(par
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab stops every eight characters, as in a plain edit control.
     memLog->setTabStopDistance(8 * memLog->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    memLog->setAccessibleName(QStringLiteral("Log"));
+    memLog->setAccessibleDescription(
+        QStringLiteral("Every record handed to ACT! for deletion, with what became of it"));
     layout->addWidget(memLog, 1);
 
     pbDel = new QProgressBar(this);
@@ -105,11 +109,13 @@ TfmACTClean::TfmACTClean(CleanupSession* session, QWidget* parent) : QWidget(par
     pbDel->setRange(0, 100);
     pbDel->setValue(0);
     pbDel->setTextVisible(true);
+    pbDel->setAccessibleName(QStringLiteral("Progress"));
     layout->addWidget(pbDel);
 
     auto* row = new QHBoxLayout;
     lblBack = new LinkLabel(QStringLiteral("Back to First Step"), QColor(0x00, 0x00, 0xFF), this);
     lblBack->setObjectName(QStringLiteral("lblBack"));
+    lblBack->setAccessibleDescription(QStringLiteral("Back to the login, to check the database again"));
     connect(lblBack, &LinkLabel::activated, this, &TfmACTClean::lblBackClick);
     row->addWidget(lblBack);
     row->addStretch(1);
@@ -286,8 +292,7 @@ void TfmACTClean::LogRecordsAndSummary()
     AddLogLine("Deleting duplicates finished:");
     for (const RecordKind kind : kAllRecordKinds) {
         char line[128];
-        std::snprintf(line, sizeof line, "\t%d duplicate %s items deleted.", *counters[kind],
-                      KindInfo(kind).item);
+        std::snprintf(line, sizeof line, "\t%d duplicate %s items deleted.", *counters[kind], KindInfo(kind).item);
         AddLogLine(line);
         const KindDeletion& run = m_outcome.kinds[kind];
         if (const int notDeleted = run.Count(DeletionResult::NotDeleted)) {
