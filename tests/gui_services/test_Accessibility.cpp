@@ -147,6 +147,7 @@ TEST_F(AccessibleWait, TheLineOfAWaitIsHeardAndItsCancelHasTheFocus)
     SetWaitWindowText("Looking for similar contacts...");
     window->tick();
 
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
     EXPECT_EQ(Heard(window), "Velloran");
     EXPECT_EQ(Heard(window, QAccessible::Description), "Looking for similar contacts...");
     EXPECT_EQ(Joined(a11ytest::NamelessControls(window)), "");

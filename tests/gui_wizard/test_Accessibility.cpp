@@ -83,7 +83,10 @@ TEST_F(AccessibleWizard, SourcePageControlsHaveTheirOwnNames)
     // What Next does is said on the page it does it from.
     QAccessibleInterface* next = QAccessible::queryAccessibleInterface(Child<QWidget>(main, "btnNext"));
     EXPECT_TRUE(next->text(QAccessible::Description).startsWith(QStringLiteral("Loads")));
-    // The window tells the step it is at.
+    // A window, with its title and the step it is at.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(main)->role(), QAccessible::Window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(main)->text(QAccessible::Name).toStdString(),
+              "Velloran - Remove Duplicates in ACT!");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(main)->text(QAccessible::Description).toStdString(),
               "Please select enter your ACT! data access information");
 }

@@ -1,5 +1,6 @@
 #include "WaitWindow.h"
 
+#include "AccessibleRole.h"
 #include "CxCommWaitWindow.h"
 #include "ServicesInternal.h"
 
@@ -140,6 +141,7 @@ CxCommWaitWindow::CxCommWaitWindow(unsigned session, QWidget* owner, std::functi
       m_owner(owner), m_cancel(std::move(cancel))
 {
     setObjectName("CxCommWaitWindow");
+    AccessibleAsWindow(this);
     setWindowTitle("Velloran");
     setWindowModality(Qt::ApplicationModal);
     if (m_cancel) {

@@ -3,6 +3,7 @@
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
 #include "gui/pages/Actsource.h"
+#include "gui/services/AccessibleRole.h"
 #include "gui/services/Diagnostics.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Shell.h"
@@ -93,6 +94,7 @@ QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent)
 TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
+    AccessibleAsWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Velloran - Remove Duplicates in ACT!"));
     // Today's size is where it starts and the least it takes; the pages use whatever room it is given.
