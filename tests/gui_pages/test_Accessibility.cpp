@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -177,6 +178,38 @@ TEST_F(AccessiblePages, TheComparisonsMarksAreHeardAsWords)
                      heard.contains(QChar(0x2248)))
             << "child " << i << ": \"" << heard.toStdString() << '"';
     }
+}
+
+// The selection is coloured only in the list that has the keyboard, so a keyboard user sees where Space and
+// Enter go; elsewhere it is grey, as in Windows' own lists.
+TEST_F(AccessiblePages, TheSelectedRowIsColouredOnlyWhileItsListHasTheKeyboard)
+{
+    ASSERT_TRUE(LoadRecords(KIND_ADDR));
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QTreeView* list = List(TfmACTData::kAddr);
+    list->setCurrentIndex(Model(TfmACTData::kAddr)->index(0, 0));
+    // A point of the selected row with no text over it: the empty phone column.
+    const QPoint inRow = list->visualRect(Model(TfmACTData::kAddr)->index(0, 2)).center();
+    const auto rowColour = [&] {
+        QCoreApplication::processEvents();
+        return list->viewport()->grab().toImage().pixelColor(inRow * list->devicePixelRatioF());
+    };
+    // The style may shade a colour by a step or two.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor base = list->palette().color(QPalette::Active, QPalette::Base);
+
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    const QColor focused = rowColour();
+    EXPECT_TRUE(near(focused, highlight)) << focused.name().toStdString();
+    Child<QWidget>(Data(), "edtFind")->setFocus(Qt::TabFocusReason);
+    const QColor away = rowColour();
+    EXPECT_FALSE(near(away, highlight)) << away.name().toStdString();
+    EXPECT_FALSE(near(away, base)) << "the row is still marked: " << away.name().toStdString();
 }
 
 // Tab goes round every control of a page once, in the order they are read, and back.

@@ -183,6 +183,8 @@ QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent)
     return button;
 }
 
+const QColor kUnfocusedSelection(0xD9, 0xD9, 0xD9);
+
 // Each item takes one line, as in a report list: a line break inside a text is drawn as a blank, so that
 // the rows stay one line high and never overlap.
 class SingleLineDelegate : public QStyledItemDelegate
@@ -203,6 +205,12 @@ protected:
             const bool pair = c == QLatin1Char('\r') && i + 1 < text.size() &&
                               (text.at(i + 1) == QLatin1Char('\n') || text.at(i + 1) == QChar::LineSeparator);
             text.replace(i, pair ? 2 : 1, QLatin1Char(' '));
+        }
+        // As in Windows' own lists, the selection is coloured only in the list that has the keyboard, so
+        // that a keyboard user sees which list Space and Enter act on.
+        if (option->widget && !option->widget->hasFocus()) {
+            option->palette.setColor(QPalette::Highlight, kUnfocusedSelection);
+            option->palette.setColor(QPalette::HighlightedText, option->palette.color(QPalette::Text));
         }
     }
 };
@@ -841,6 +849,12 @@ void TfmACTData::ApplyFilter(DataKind kind, const QString& text)
 
 bool TfmACTData::eventFilter(QObject* watched, QEvent* event)
 {
+    // The selection's colour follows the focus (SingleLineDelegate): the whole row, not only its first cell.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (const KindControls& kind : m_kinds)
+            if (watched == kind.list)
+                kind.list->viewport()->update();
+    }
     if (event->type() == QEvent::KeyPress) {
         for (const RecordKind kind : kAllRecordKinds) {
             if (watched != m_kinds[kind].list)
