@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QTest>
@@ -116,6 +117,20 @@ TEST_F(AccessibleWizard, TheRulesDialogNamesEveryControlOnEachTab)
         tabs->setCurrentIndex(tab);
         EXPECT_EQ(a11ytest::NamelessControls(rules).join(QLatin1Char('\n')).toStdString(), "")
             << tabs->tabText(tab).toStdString();
+    }
+}
+
+TEST_F(AccessibleWizard, EnterOnABoxOfTheRulesPressesOkAndEscCancels)
+{
+    OpenMain();
+    for (const bool enter : {true, false}) {
+        TfmDupOption* rules = OpenRules();
+        auto* box = Child<QWidget>(rules, "cbAddrEmail");
+        a11ytest::TabCycle(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(box, enter ? Qt::Key_Return : Qt::Key_Escape);
+        EXPECT_FALSE(rules->isVisible());
+        EXPECT_EQ(rules->result(), enter ? QDialog::Accepted : QDialog::Rejected) << (enter ? "Enter" : "Esc");
     }
 }
 
