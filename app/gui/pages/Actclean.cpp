@@ -9,8 +9,8 @@
 #include "ACT/CxACTDate.h"
 #include "ACT/CxACTNote.h"
 #include "ACT/CxACTTask.h"
-#include "core/DateText.h"
 #include "core/Settings.h"
+#include "core/DateText.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -73,8 +73,7 @@ QString OutcomeLines(const DeletionOutcome& outcome)
             if (count > 0 || result == DeletionResult::Deleted)
                 parts.append(QStringLiteral("%1 %2").arg(count).arg(QLatin1String(DeletionResultWord(result))));
         }
-        lines.append(
-            QStringLiteral("    %1: %2").arg(QLatin1String(KindInfo(kind).title), parts.join(QStringLiteral(", "))));
+        lines.append(QStringLiteral("    %1: %2").arg(QLatin1String(KindInfo(kind).title), parts.join(QStringLiteral(", "))));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -292,7 +291,8 @@ void TfmACTClean::LogRecordsAndSummary()
     AddLogLine("Deleting duplicates finished:");
     for (const RecordKind kind : kAllRecordKinds) {
         char line[128];
-        std::snprintf(line, sizeof line, "\t%d duplicate %s items deleted.", *counters[kind], KindInfo(kind).item);
+        std::snprintf(line, sizeof line, "\t%d duplicate %s items deleted.", *counters[kind],
+                      KindInfo(kind).item);
         AddLogLine(line);
         const KindDeletion& run = m_outcome.kinds[kind];
         if (const int notDeleted = run.Count(DeletionResult::NotDeleted)) {

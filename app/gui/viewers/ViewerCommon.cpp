@@ -211,7 +211,7 @@ QWidget* TfmACTDetail::AddPage(QTabWidget* pages, const char* name, const char* 
 {
     auto* page = new QWidget(pages);
     page->setObjectName(QString::fromLatin1(name));
-    // A screen reader names what the page holds by the page's caption.
+    // The caption names the list or memo that fills the page (MakeList, MakeMemo) for a screen reader.
     page->setAccessibleName(QString::fromLatin1(caption));
     pages->addTab(page, QString::fromLatin1(caption));
     return page;
