@@ -7,7 +7,7 @@ list's rows: each names its record and its group, and its tick is a checkable st
 row must be announced as a change of that state. Prints what it saw; exits 1 with the reason on the first
 thing that is not as it should be.
 
-Usage: atspi_check.py PAD_PATH USER PASSWORD WINDOW_TITLE
+Usage: atspi_check.py WIZARD_PID PAD_PATH USER PASSWORD WINDOW_TITLE
 """
 
 import subprocess
@@ -18,11 +18,21 @@ import pyatspi
 from gi.repository import GLib
 
 TIMEOUT = 60
+wizard_pid = 0
 
 
 def fail(reason):
     print("FAIL: " + reason, flush=True)
     sys.exit(1)
+
+
+def wizard_running():
+    """Whether the wizard still runs: an ended one stays a zombie until the script that started it waits."""
+    try:
+        with open("/proc/%d/stat" % wizard_pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def wait_for(what, find, seconds=TIMEOUT):
@@ -35,6 +45,8 @@ def wait_for(what, find, seconds=TIMEOUT):
             found = None
         if found:
             return found
+        if not wizard_running():
+            fail("the wizard ended while waiting for " + what)
         if time.monotonic() > deadline:
             fail("timed out waiting for " + what)
         time.sleep(0.1)
@@ -80,7 +92,9 @@ def describe(acc):
 
 
 def main():
-    pad, user, password, title = sys.argv[1:5]
+    global wizard_pid
+    wizard_pid = int(sys.argv[1])
+    pad, user, password, title = sys.argv[2:6]
     app = wait_for("the wizard on the accessibility bus", the_app)
     window = wait_for("its main window", lambda: the_window(app, title))
     print("application: %s, window: %s" % (app.name, describe(window)))

@@ -46,7 +46,7 @@ app=$!
 trap 'kill "$app" 2>/dev/null || true' EXIT
 
 status=0
-timeout 120 "$python" "$here/atspi_check.py" "$pad" Demo demo "$title" || status=$?
+timeout 120 "$python" "$here/atspi_check.py" "$app" "$pad" Demo demo "$title" || status=$?
 
 # The wizard closes as a user closes it, and must end well.
 if kill -0 "$app" 2>/dev/null; then
