@@ -2,6 +2,7 @@
 // never ticked, compared with the record that stays in its own group, and handled by Keep This One, the
 // filter, Select All and the deletion as any copy is.
 
+#include "AccessibilityCheck.h"
 #include "PagesFixture.h"
 
 #include "gui/pages/ComparePane.h"
@@ -14,6 +15,7 @@
 #include "core/Review.h"
 #include "core/Settings.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
@@ -194,6 +196,32 @@ TEST_F(SimilarPage, ThePassListsItsGroupsBelowTheExactCopiesAsTheSettingsSay)
         }
         Click("btnPrev");
     }
+}
+
+// A screen reader hears a similar row as similar to the record that stays, with its score, unticked; a
+// namesake as the copy it is, with what differs; in the full view, the similar group's first record stays.
+TEST_F(SimilarPage, AScreenReaderHearsTheScoreAndGroupOfASimilarRow)
+{
+    ASSERT_TRUE(LoadPeople(true));
+    QTreeView* list = List(TfmACTData::kAddr);
+    const auto heard = [&](const char* id, QAccessible::Text text) {
+        QAccessibleInterface* cell = a11ytest::CellOf(list, RowOf(id), 0);
+        return cell ? cell->text(text).toStdString() : std::string("(no cell)");
+    };
+    const int score = Contacts().ScoreOfRow(static_cast<std::size_t>(RowOf("c6")));
+    EXPECT_EQ(heard("c6", QAccessible::Name), "Carl Smiht, similar to Carl Smith, score " + std::to_string(score));
+    EXPECT_NE(heard("c6", QAccessible::Description).find("last name close"), std::string::npos);
+    QAccessibleInterface* similar = a11ytest::CellOf(list, RowOf("c6"), 0);
+    ASSERT_NE(similar, nullptr);
+    EXPECT_TRUE(similar->state().checkable);
+    EXPECT_FALSE(similar->state().checked);
+    EXPECT_EQ(heard("c4", QAccessible::Name), "Bob Ray, duplicate of Bob Ray");
+    EXPECT_NE(heard("c4", QAccessible::Description).find("differs: birthday"), std::string::npos);
+
+    ClickBox("cbAddrAll");
+    EXPECT_EQ(heard("c5", QAccessible::Name), "Carl Smith, the record that stays, with 1 similar record");
+    EXPECT_EQ(heard("c6", QAccessible::Name), "Carl Smiht, similar to Carl Smith");
+    EXPECT_EQ(heard("c1", QAccessible::Name), "Ann Lee, the record that stays, with 1 duplicate");
 }
 
 // The compare pane shows a similar record beside the record that stays in its similar group, with the

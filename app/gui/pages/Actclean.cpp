@@ -98,6 +98,9 @@ TfmACTClean::TfmACTClean(CleanupSession* session, QWidget* parent) : QWidget(par
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab stops every eight characters, as in a plain edit control.
     memLog->setTabStopDistance(8 * memLog->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    memLog->setAccessibleName(QStringLiteral("Log"));
+    memLog->setAccessibleDescription(
+        QStringLiteral("Every record handed to ACT! for deletion, with what became of it"));
     layout->addWidget(memLog, 1);
 
     pbDel = new QProgressBar(this);
@@ -105,11 +108,13 @@ TfmACTClean::TfmACTClean(CleanupSession* session, QWidget* parent) : QWidget(par
     pbDel->setRange(0, 100);
     pbDel->setValue(0);
     pbDel->setTextVisible(true);
+    pbDel->setAccessibleName(QStringLiteral("Progress"));
     layout->addWidget(pbDel);
 
     auto* row = new QHBoxLayout;
     lblBack = new LinkLabel(QStringLiteral("Back to First Step"), QColor(0x00, 0x00, 0xFF), this);
     lblBack->setObjectName(QStringLiteral("lblBack"));
+    lblBack->setAccessibleDescription(QStringLiteral("Back to the login, to check the database again"));
     connect(lblBack, &LinkLabel::activated, this, &TfmACTClean::lblBackClick);
     row->addWidget(lblBack);
     row->addStretch(1);

@@ -21,6 +21,7 @@
 #include "core/Similar.h"
 #include "platform/Platform.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -134,6 +135,8 @@ struct KindView
     bool rowSelect;
     // Opens the record's viewer, modal, over `owner`.
     void (*open)(QWidget* owner, void* record, const LoadedData& data);
+    // The list's name for a screen reader: the tab's caption without its count.
+    const char* listTitle;
 };
 
 template <class Record, class Util>
@@ -148,25 +151,29 @@ const PerKind<KindView> kKindViews{{{
      static_cast<int>(std::size(kAddrColumns)), true,
      [](QWidget* owner, void* record, const LoadedData& data) {
          OpenViewer<ContactRecord>(ShowContactDetail, owner, record, data.AddrUtil());
-     }},
+     },
+     "Contacts"},
     {"tDate", "Calendar", "lvDate", "cbDateAll", "Load All Calendar Data", "lblDateCount", "Calendar (%d Dups)",
      "Calendar (%d Dup)", "%d Calendar records in total", "calendar event", "calendar events", kDateColumns,
      static_cast<int>(std::size(kDateColumns)), true,
      [](QWidget* owner, void* record, const LoadedData& data) {
          OpenViewer<CalendarRecord>(ShowCalendarDetail, owner, record, data.DateUtil());
-     }},
+     },
+     "Calendar"},
     {"tTask", "Task", "lvTask", "cbTaskAll", "Load All Todos and Opportunities Data", "lblTaskCount", "Tasks (%d Dups)",
      "Tasks (%d Dup)", "%d Task records in total", "todo or opportunity", "todos and opportunities", kTaskColumns,
      static_cast<int>(std::size(kTaskColumns)), false,
      [](QWidget* owner, void* record, const LoadedData& data) {
          OpenViewer<TaskRecord>(ShowTaskDetail, owner, record, data.TaskUtil());
-     }},
+     },
+     "Tasks"},
     {"tNote", "Notes", "lvNote", "cbNoteAll", "Load All Notes Data", "lblNoteCount", "Notes (%d Dups)",
      "Notes (%d Dup)", "%d Note records in total", "note", "notes", kNoteColumns,
      static_cast<int>(std::size(kNoteColumns)), false,
      [](QWidget* owner, void* record, const LoadedData& data) {
          OpenViewer<NoteRecord>(ShowNoteDetail, owner, record, data.NoteUtil());
-     }},
+     },
+     "Notes"},
 }}};
 
 QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent)
@@ -175,6 +182,8 @@ QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent)
     button->setObjectName(QString::fromLatin1(name));
     return button;
 }
+
+const QColor kUnfocusedSelection(0xD9, 0xD9, 0xD9);
 
 // Each item takes one line, as in a report list: a line break inside a text is drawn as a blank, so that
 // the rows stay one line high and never overlap.
@@ -197,8 +206,31 @@ protected:
                               (text.at(i + 1) == QLatin1Char('\n') || text.at(i + 1) == QChar::LineSeparator);
             text.replace(i, pair ? 2 : 1, QLatin1Char(' '));
         }
+        // As in Windows' own lists, the selection is coloured only in the list that has the keyboard, so
+        // that a keyboard user sees which list Space and Enter act on.
+        if (option->widget && !option->widget->hasFocus()) {
+            option->palette.setColor(QPalette::Highlight, kUnfocusedSelection);
+            option->palette.setColor(QPalette::HighlightedText, option->palette.color(QPalette::Text));
+        }
     }
 };
+
+// A tick the user changed on one row: a screen reader tells the row's new state at once, as it does for a
+// check box, rather than only when the row is read again.
+void AnnounceTick(QTreeView* list, const QModelIndex& cell)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+    QAccessibleInterface* item = table ? table->cellAt(cell.row(), cell.column()) : nullptr;
+    if (!item)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 } // namespace
 
@@ -252,6 +284,9 @@ TfmACTData::TfmACTData(Review* review, QWidget* parent) : QWidget(parent), m_pRe
         kind.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         kind.list->setItemDelegate(new SingleLineDelegate(kind.list));
         kind.list->setModel(kind.model);
+        kind.list->setAccessibleName(QString::fromLatin1(info.listTitle));
+        kind.list->setAccessibleDescription(QStringLiteral("Ticked records are deleted when you go on. Space ticks or "
+                                                           "unticks the current record, Enter opens it."));
         // The user may widen any column; the last one takes the room that is left.
         kind.list->header()->setStretchLastSection(true);
         kind.list->header()->setSectionsMovable(false);
@@ -298,6 +333,13 @@ TfmACTData::TfmACTData(Review* review, QWidget* parent) : QWidget(parent), m_pRe
     btnRefresh = MakeButton("btnRefresh", "&Refresh", this);
     btnSelAll = MakeButton("btnSelAll", "Select All Dups", this);
     btnClear = MakeButton("btnClear", "Clear Selection", this);
+    edtFind->setAccessibleDescription(QStringLiteral("Lists only the records with this text in any column"));
+    cbCase->setAccessibleDescription(QStringLiteral("Whether letter case counts when records are compared"));
+    btnOption->setAccessibleDescription(QStringLiteral("Which fields make two records duplicates, and the search "
+                                                       "for similar contacts"));
+    btnRefresh->setAccessibleDescription(QStringLiteral("Looks for the duplicates again"));
+    btnSelAll->setAccessibleDescription(QStringLiteral("Ticks every listed record of every kind"));
+    btnClear->setAccessibleDescription(QStringLiteral("Unticks every listed record of every kind"));
     buttons->addWidget(cbCase);
     buttons->addStretch(1);
     buttons->addWidget(btnKeep);
@@ -331,6 +373,11 @@ TfmACTData::TfmACTData(Review* review, QWidget* parent) : QWidget(parent), m_pRe
     for (KindControls& kind : m_kinds) {
         connect(kind.list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfmACTData::UpdateCurrentRow);
         connect(kind.model, &QAbstractItemModel::modelReset, this, &TfmACTData::UpdateCurrentRow);
+        connect(kind.model, &QAbstractItemModel::dataChanged, this,
+                [list = kind.list](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                    if (first == last && roles.contains(Qt::CheckStateRole))
+                        AnnounceTick(list, first);
+                });
     }
     connect(m_kinds[kAddr].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvAddrDblClick);
     connect(m_kinds[kDate].list, &QAbstractItemView::doubleClicked, this, &TfmACTData::lvDateDblClick);
@@ -802,6 +849,12 @@ void TfmACTData::ApplyFilter(DataKind kind, const QString& text)
 
 bool TfmACTData::eventFilter(QObject* watched, QEvent* event)
 {
+    // The selection's colour follows the focus (SingleLineDelegate): the whole row, not only its first cell.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (const KindControls& kind : m_kinds)
+            if (watched == kind.list)
+                kind.list->viewport()->update();
+    }
     if (event->type() == QEvent::KeyPress) {
         for (const RecordKind kind : kAllRecordKinds) {
             if (watched != m_kinds[kind].list)

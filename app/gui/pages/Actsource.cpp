@@ -100,6 +100,14 @@ QLineEdit* MakeEdit(const char* name, QWidget* parent)
     return edit;
 }
 
+// The caption beside a control, and the name a screen reader gives the control.
+QLabel* MakeCaption(const char* text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
 TfmACTSource::TfmACTSource(CleanupSession* session, QWidget* parent) : QWidget(parent), m_pSession(session)
@@ -129,13 +137,20 @@ TfmACTSource::TfmACTSource(CleanupSession* session, QWidget* parent) : QWidget(p
     cbACTSaveUser = MakeBox("cbACTSaveUser", "Save User Name", login);
     cbACTSavePassword = MakeBox("cbACTSavePassword", "Save Password", login);
 
-    loginGrid->addWidget(new QLabel(QStringLiteral("PAD:"), login), 0, 0);
+    // The browse button shows only "...", which a screen reader would spell out.
+    btnPadBrowse->setAccessibleName(QStringLiteral("Browse"));
+    btnPadBrowse->setAccessibleDescription(QStringLiteral("Choose the PAD file of the ACT! database"));
+    edtPadName->setAccessibleDescription(QStringLiteral("The PAD file of the ACT! database to check for duplicates"));
+    lblPad->setAccessibleDescription(QStringLiteral("Opens the help page on PAD files"));
+    cbACTSaveUser->setAccessibleDescription(QStringLiteral("Fills in this user name at the next start"));
+
+    loginGrid->addWidget(MakeCaption("PAD:", edtPadName, login), 0, 0);
     loginGrid->addWidget(edtPadName, 0, 1);
     loginGrid->addWidget(btnPadBrowse, 0, 2);
     loginGrid->addWidget(lblPad, 1, 1, Qt::AlignLeft);
-    loginGrid->addWidget(new QLabel(QStringLiteral("User:"), login), 2, 0);
+    loginGrid->addWidget(MakeCaption("User:", edtACTUserName, login), 2, 0);
     loginGrid->addWidget(edtACTUserName, 2, 1);
-    loginGrid->addWidget(new QLabel(QStringLiteral("Password:"), login), 3, 0);
+    loginGrid->addWidget(MakeCaption("Password:", edtACTPassword, login), 3, 0);
     loginGrid->addWidget(edtACTPassword, 3, 1);
     auto* saveRow = new QHBoxLayout;
     saveRow->addWidget(cbACTSaveUser);
@@ -157,6 +172,8 @@ TfmACTSource::TfmACTSource(CleanupSession* session, QWidget* parent) : QWidget(p
     cbNote = MakeBox("cbNote", "Notes", kinds);
     btnOption = new QPushButton(QStringLiteral("Customize Duplicate Checking Rules"), kinds);
     btnOption->setObjectName(QStringLiteral("btnOption"));
+    btnOption->setAccessibleDescription(QStringLiteral("Which fields make two records duplicates, and the search "
+                                                       "for similar contacts"));
     kindGrid->addWidget(cbAddr, 0, 0);
     kindGrid->addWidget(cbDate, 0, 1);
     kindGrid->addWidget(cbTask, 1, 0);

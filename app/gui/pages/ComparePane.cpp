@@ -184,10 +184,12 @@ class CompareModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void SetRows(std::vector<Row> rows)
+    // `twoRecords`: the rows compare the record with the record that stays, not only list the record.
+    void SetRows(std::vector<Row> rows, bool twoRecords)
     {
         beginResetModel();
         m_rows = std::move(rows);
+        m_twoRecords = twoRecords;
         endResetModel();
     }
 
@@ -226,6 +228,12 @@ public:
             return QVariant();
         case Qt::ToolTipRole:
             return ToolTip(row, column);
+        case Qt::AccessibleTextRole:
+            return SpokenCell(row, column);
+        case Qt::AccessibleDescriptionRole:
+            // The row's first cell is the one a screen reader hears as the row becomes current.
+            return column == ComparePane::kRuleColumn || column == ComparePane::kFieldColumn ? SpokenRow(row)
+                                                                                             : QString();
         case ComparePane::kDiffSpanRole:
             if (column == ComparePane::kRecordColumn && row.recordSpan)
                 return *row.recordSpan;
@@ -269,11 +277,18 @@ public:
                 return QStringLiteral("Record that stays");
             }
         }
-        if (role == Qt::ToolTipRole) {
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
             if (section == ComparePane::kRuleColumn)
                 return RuleTip();
             if (section == ComparePane::kDiffColumn)
                 return DiffTip();
+        }
+        // The marks, which a screen reader would read as "black circle" and "not equal to".
+        if (role == Qt::AccessibleTextRole) {
+            if (section == ComparePane::kRuleColumn)
+                return QStringLiteral("Compared");
+            if (section == ComparePane::kDiffColumn)
+                return QStringLiteral("Differs");
         }
         return QVariant();
     }
@@ -286,6 +301,50 @@ public:
 private:
     static QString RuleTip() { return QStringLiteral("Compared by the duplicate rules"); }
     static QString DiffTip() { return QStringLiteral("The values differ"); }
+
+    // The marks in words, for a screen reader.
+    static QString SpokenRule(const Row& row)
+    {
+        return row.ruled ? QStringLiteral("compared by the duplicate rules") : QStringLiteral("not compared");
+    }
+    QString SpokenDiff(const Row& row) const
+    {
+        if (!m_twoRecords)
+            return QStringLiteral("no record to compare with");
+        if (row.nearOptions)
+            return NearTip(row.nearOptions).toLower();
+        if (row.caseOnly)
+            return QStringLiteral("the values differ only in letter case");
+        return row.differs ? QStringLiteral("the values differ") : QStringLiteral("equal");
+    }
+    static QString SpokenValue(const QString& line) { return line.isEmpty() ? QStringLiteral("empty") : line; }
+
+    QString SpokenCell(const Row& row, int column) const
+    {
+        switch (column) {
+        case ComparePane::kRuleColumn:
+            return row.label + QStringLiteral(", ") + SpokenRule(row);
+        case ComparePane::kFieldColumn:
+            return row.label;
+        case ComparePane::kRecordColumn:
+            return SpokenValue(row.recordLine);
+        case ComparePane::kDiffColumn:
+            return row.label + QStringLiteral(", ") + SpokenDiff(row);
+        case ComparePane::kKeptColumn:
+            return SpokenValue(row.keptLine);
+        }
+        return QString();
+    }
+
+    // The whole row: both values and what the marks say.
+    QString SpokenRow(const Row& row) const
+    {
+        QString text = QStringLiteral("This record: ") + SpokenValue(row.recordLine);
+        if (m_twoRecords)
+            text += QStringLiteral("; record that stays: ") + SpokenValue(row.keptLine) + QStringLiteral("; ") +
+                    SpokenDiff(row);
+        return text + QStringLiteral("; ") + SpokenRule(row);
+    }
 
     static QVariant ToolTip(const Row& row, int column)
     {
@@ -318,6 +377,7 @@ private:
     }
 
     std::vector<Row> m_rows;
+    bool m_twoRecords = false;
 };
 
 } // namespace compare
@@ -357,6 +417,10 @@ ComparePane::ComparePane(QWidget* parent) : QWidget(parent)
     lvCompare->setTabKeyNavigation(false);
     lvCompare->setModel(m_model);
     lvCompare->setItemDelegate(new DiffCharsDelegate(lvCompare));
+    lvCompare->setAccessibleName(QStringLiteral("Comparison"));
+    lvCompare->setAccessibleDescription(QStringLiteral("The current record beside the record that stays, field by "
+                                                       "field: whether the duplicate rules compare a field and "
+                                                       "whether its values differ"));
 
     QHeaderView* header = lvCompare->header();
     header->setSectionsMovable(false);
@@ -424,9 +488,9 @@ void ComparePane::ShowRecords(RecordKind kind, const void* record, const void* k
             rows.push_back(std::move(row));
         }
     }
-    m_model->SetRows(std::move(rows));
-
     const bool twoRecords = kept != nullptr;
+    m_model->SetRows(std::move(rows), twoRecords);
+
     if (lvCompare->isColumnHidden(kKeptColumn) == twoRecords) {
         lvCompare->setColumnHidden(kDiffColumn, !twoRecords);
         lvCompare->setColumnHidden(kKeptColumn, !twoRecords);

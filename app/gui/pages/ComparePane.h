@@ -22,7 +22,7 @@ class CompareModel;
 // for it, and always when the rules compare it: the pane shows what the records hold without a wall of
 // empty rows, and never hides a reason of a match. Above the fields a line says why the record is listed,
 // when there is more to say than "a copy": the score and reason of a similar record, what differs in a copy
-// that may be another person.
+// that may be another person. A screen reader hears the marks in words, with the field they stand for.
 class ComparePane : public QWidget
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/Review.h"
 
 #include <QFont>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -36,6 +37,24 @@ bool ContainsFolded(std::string_view haystack, const QByteArray& needle)
 std::size_t RecordCountOf(const ReviewRows* rows)
 {
     return rows ? rows->Count() : 0;
+}
+
+// A screen reader reads a cell with nothing in it as nothing at all.
+const char* const kSpokenEmpty = "empty";
+// Enough of a long text (a note) to tell one record from another.
+constexpr qsizetype kSpokenLength = 60;
+
+QString OneShortLine(const QString& text)
+{
+    // Enough of the text to fill the line once runs of blanks are made one.
+    constexpr qsizetype kLooked = 4 * kSpokenLength;
+    QString line = text.left(kLooked).simplified();
+    if (line.size() <= kSpokenLength && text.size() <= kLooked)
+        return line;
+    qsizetype cut = std::min(line.size(), kSpokenLength);
+    if (cut < line.size() && line.at(cut).isLowSurrogate())
+        --cut;
+    return line.left(cut).trimmed() + QChar(0x2026);
 }
 
 } // namespace
@@ -264,9 +283,81 @@ QVariant DupListModel::data(const QModelIndex& index, int role) const
         if (column == 0)
             return m_records->Ticked(at) ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::AccessibleTextRole: {
+        if (column == 0)
+            return SpokenRow(at);
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return text.isEmpty() ? QString::fromLatin1(kSpokenEmpty) : text;
+    }
+    case Qt::AccessibleDescriptionRole:
+        if (column == 0)
+            return SpokenDetails(at);
+        return {};
     default:
         return {};
     }
+}
+
+QString DupListModel::SpokenRecord(const void* record) const
+{
+    if (!record)
+        return QString::fromLatin1(kSpokenEmpty);
+    for (int c = 0; c < m_columnCount; ++c) {
+        const QString text = OneShortLine(m_columns[c].text(record));
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString::fromLatin1(kSpokenEmpty);
+}
+
+QString DupListModel::SpokenRow(std::size_t at) const
+{
+    const void* record = m_records->Record(at);
+    const QString name = SpokenRecord(record);
+    // Rows shown without their review (or with another list's) have no group to tell of.
+    if (!m_review || &m_review->Rows() != m_records || !record)
+        return name;
+    if (m_review->IsSimilarRow(at))
+        return QStringLiteral("%1, similar to %2, score %3")
+            .arg(name, SpokenRecord(m_review->KeptOfRow(at)))
+            .arg(m_review->ScoreOfRow(at));
+    const DupGroups* groups = &m_review->Groups();
+    const void* kept = groups->KeptOf(record);
+    // The full view lists the similar groups' records among all the others.
+    if (!kept && m_review->ListsAll()) {
+        groups = &m_review->SimilarGroups();
+        kept = groups->KeptOf(record);
+    }
+    const bool similar = groups == &m_review->SimilarGroups();
+    if (!kept)
+        return QStringLiteral("%1, no duplicates").arg(name);
+    if (kept != record)
+        return QStringLiteral("%1, %2 %3")
+            .arg(name, similar ? QStringLiteral("similar to") : QStringLiteral("duplicate of"), SpokenRecord(kept));
+    const std::size_t copies = groups->GroupOf(record).size() - 1;
+    const QString others = similar
+                               ? (copies == 1 ? QStringLiteral("similar record") : QStringLiteral("similar records"))
+                               : (copies == 1 ? QStringLiteral("duplicate") : QStringLiteral("duplicates"));
+    return QStringLiteral("%1, the record that stays, with %2 %3").arg(name).arg(copies).arg(others);
+}
+
+QString DupListModel::SpokenDetails(std::size_t at) const
+{
+    QStringList parts;
+    if (m_matchColumn) {
+        const QString why = MatchExplanation(*m_review, at);
+        if (!why.isEmpty())
+            parts << why;
+    }
+    // A screen reader hears the first cell when the row becomes current, so the other columns come with it.
+    if (const void* record = m_records->Record(at)) {
+        for (int c = 1; c < m_columnCount; ++c) {
+            const QString text = OneShortLine(m_columns[c].text(record));
+            if (!text.isEmpty())
+                parts << QStringLiteral("%1: %2").arg(QString::fromLatin1(m_columns[c].caption), text);
+        }
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 bool DupListModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -23,6 +23,11 @@ class ReviewRows;
 //
 // A filter can narrow the rows shown to those whose columns contain a text; the records it hides keep
 // their ticks. Rows are what the view shows; "records" are all of them, shown or not.
+//
+// For screen readers the first cell of a row names its record and its group ("Ann Lee, duplicate of Ann
+// Lee", "Jon Smith, similar to John Smith, score 93", "Ann Lee, the record that stays, with 2 duplicates"),
+// its tick being the cell's checked state; its description holds why the row is listed and the other
+// columns. An empty cell reads "empty".
 class DupListModel : public QAbstractTableModel
 {
 public:
@@ -90,6 +95,11 @@ private:
         return m_filtered ? m_rows[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
     }
     bool Matches(const void* record, const QByteArray& needle) const;
+    // What identifies a record when it is spoken: its first column that is not empty, on one short line.
+    QString SpokenRecord(const void* record) const;
+    // The record of the row and its group, and what else a screen reader tells of the row.
+    QString SpokenRow(std::size_t at) const;
+    QString SpokenDetails(std::size_t at) const;
     // Whether a row of the duplicates view has a score or a reason to show.
     bool AnyMatchText() const;
 

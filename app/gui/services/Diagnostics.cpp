@@ -109,11 +109,13 @@ DebugInfoBoxes::DebugInfoBoxes(QWidget* parent, const char* enableHint)
         const char* label;
         const char* edit;
         const char* button;
+        // The button shows only "...", which a screen reader would spell out.
+        const char* buttonName;
         QLineEdit** editField;
         QPushButton** buttonField;
     } rows[] = {
-        {"Log Folder:", "edtFolder", "btnFolder", &m_edtFolder, &m_btnFolder},
-        {"Log File:", "edtFile", "btnFile", &m_edtFile, &m_btnFile},
+        {"Log Folder:", "edtFolder", "btnFolder", "Open Log Folder", &m_edtFolder, &m_btnFolder},
+        {"Log File:", "edtFile", "btnFile", "Open Log File", &m_edtFile, &m_btnFile},
     };
     int row = 0;
     for (const auto& item : rows) {
@@ -122,7 +124,10 @@ DebugInfoBoxes::DebugInfoBoxes(QWidget* parent, const char* enableHint)
         edit->setReadOnly(true);
         auto* button = MakeButton(item.button, "...", parent);
         button->setFixedWidth(36);
-        grid->addWidget(new QLabel(item.label, parent), row, 0);
+        button->setAccessibleName(item.buttonName);
+        auto* label = new QLabel(item.label, parent);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(button, row, 2);
         *item.editField = edit;
@@ -174,9 +179,11 @@ TfmDebug::TfmDebug(QWidget* owner, const AppSettingsData& settings) : QDialog(ow
 
     auto* levelRow = new QHBoxLayout;
     levelRow->setSpacing(8);
-    levelRow->addWidget(new QLabel("Set Debug Level:", this));
+    auto* levelLabel = new QLabel("Set Debug Level:", this);
+    levelRow->addWidget(levelLabel);
     m_cbxLevel = new QComboBox(this);
     m_cbxLevel->setObjectName("cbxLevel");
+    levelLabel->setBuddy(m_cbxLevel);
     levelRow->addWidget(m_cbxLevel, 1);
     body->addLayout(levelRow);
 
@@ -265,6 +272,7 @@ TfmDump::TfmDump(QWidget* owner, const QString& what) : QDialog(owner)
     label2->setObjectName("Label2");
     m_lblSupport = new LinkLabel(kSupportLabel, QColor(0x00, 0x60, 0xC0), this);
     m_lblSupport->setObjectName("lblSupport");
+    m_lblSupport->setAccessibleDescription("Opens the help page on how to get help");
     connect(m_lblSupport, &LinkLabel::activated, this, &TfmDump::lblSupportClick);
     contactRow->addWidget(label2);
     contactRow->addWidget(m_lblSupport);
@@ -290,6 +298,7 @@ TfmDump::TfmDump(QWidget* owner, const QString& what) : QDialog(owner)
     QPushButton* btnDebug = MakeButton("btnDebug", "&Debug Options", this);
     QPushButton* btnOK = MakeButton("btnOK", "&OK", this);
     QPushButton* btnExit = MakeButton("btnExit", "Quit Velloran", this);
+    btnDebug->setAccessibleDescription("Switches the debug log on or off");
     btnOK->setDefault(true);
     buttons->addWidget(btnDebug);
     buttons->addStretch(1);

@@ -213,6 +213,8 @@ TfmDupOption::TfmDupOption(QWidget* owner, const AppSettingsData& settings) : QD
     similar->addWidget(pThreshold);
     similar->addWidget(MakeText(kScoreText, similarTab));
     pScores = new ScoreHistogram(similarTab);
+    // The line below the chart says in words what it shows.
+    pScores->setAccessibleName(QStringLiteral("Scores of the compared pairs"));
     similar->addWidget(pScores, 1);
     lblScores = new QLabel(similarTab);
     lblScores->setObjectName(QStringLiteral("lblScores"));

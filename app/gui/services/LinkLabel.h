@@ -4,7 +4,8 @@
 #include <QLabel>
 
 // A label that acts as a link: coloured, underlined, with the hand cursor. A left click, or Enter or
-// Space while it has the focus, activates it; Tab reaches it, and the focus shows as a dotted frame.
+// Space while it has the focus, activates it; Tab reaches it, and the focus shows as a dotted frame. Assistive
+// tools see a link, named by its text, that they can press.
 class LinkLabel : public QLabel
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "WaitWindow.h"
 
+#include "AccessibleRole.h"
 #include "CxCommWaitWindow.h"
 #include "ServicesInternal.h"
 
@@ -140,11 +141,13 @@ CxCommWaitWindow::CxCommWaitWindow(unsigned session, QWidget* owner, std::functi
       m_owner(owner), m_cancel(std::move(cancel))
 {
     setObjectName("CxCommWaitWindow");
+    AccessibleAsWindow(this);
     setWindowTitle("Velloran");
     setWindowModality(Qt::ApplicationModal);
     if (m_cancel) {
         m_cancelButton = new QPushButton("Cancel", this);
         m_cancelButton->setObjectName("btnCancel");
+        m_cancelButton->setAccessibleDescription("Stops the work; what it has not done yet stays undone");
         const int buttonHeight = m_cancelButton->sizeHint().height();
         // The border takes one pixel on each side.
         m_cancelButton->setGeometry(kWidth - 1 - 20 - kCancelWidth, kCancelTop, kCancelWidth, buttonHeight);
@@ -221,6 +224,10 @@ void CxCommWaitWindow::tick()
     }
     m_elapsed += kTickMs;
     ++m_tickCount;
+    // The line is drawn, not a label's: a screen reader hears it as the window's description.
+    const QString line = message();
+    if (line != accessibleDescription())
+        setAccessibleDescription(line);
     repaint();
 }
 

@@ -117,6 +117,8 @@ TfmACTAddrDetail::AddressPage TfmACTAddrDetail::MakeAddressPage(QWidget* page, c
     auto* streetLabel = new QLabel(QStringLiteral("Address:"), page);
     grid->addWidget(streetLabel, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     boxes.street = MakeMemo(QByteArray("mem" + prefix + "Street").constData(), page);
+    // "Address:" on the page of its kind.
+    boxes.street->setAccessibleName(QStringLiteral("%1 Address").arg(QLatin1String(kind)));
     grid->addWidget(boxes.street, 0, 1, 1, 3);
     boxes.city = AddEditRow(grid, 1, 0, "City:", QByteArray("edt" + prefix + "City").constData(), page);
     boxes.state = AddEditRow(grid, 1, 2, "State:", QByteArray("edt" + prefix + "State").constData(), page);

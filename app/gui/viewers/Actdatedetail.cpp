@@ -85,8 +85,10 @@ void TfmACTDateDetail::MakeGeneralPage()
     edtStartTime = AddEditRow(grid, 1, 2, "Start time:", "edtStartTime", tGen);
     edtEndTime = AddEditRow(grid, 1, 4, "End time:", "edtEndTime", tGen);
     edtLocation = AddEditRow(grid, 2, 0, "Location:", "edtLocation", tGen, 5);
-    grid->addWidget(MakeLabel("Event Type:", tGen), 3, 0);
+    QLabel* typeLabel = MakeLabel("Event Type:", tGen);
+    grid->addWidget(typeLabel, 3, 0);
     cbType = MakeDropDown("cbType", tGen);
+    typeLabel->setBuddy(cbType);
     grid->addWidget(cbType, 3, 1);
     cbAllday = MakeCheckBox("cbAllday", "All day event", tGen);
     cbPrivate = MakeCheckBox("cbPrivate", "Is Private", tGen);
@@ -101,9 +103,13 @@ QLineEdit* TfmACTDateDetail::AddEveryRow(QGridLayout* grid, const char* name, co
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(MakeLabel("Every", page));
+    QLabel* every = MakeLabel("Every", page);
+    row->addWidget(every);
     QLineEdit* edit = MakeEdit(name, page);
     edit->setFixedWidth(60);
+    // Read as the row reads: "Every", the number, the unit.
+    every->setBuddy(edit);
+    edit->setAccessibleDescription(QString::fromLatin1(unit).remove(QLatin1Char(':')).remove(QLatin1Char('.')));
     row->addWidget(edit);
     row->addWidget(MakeLabel(unit, page));
     row->addStretch(1);
@@ -164,6 +170,7 @@ void TfmACTDateDetail::MakeRecurrencePage()
     rbtnNoEnd = MakeRadioButton("rbtnNoEnd", "No end date", range);
     rbtnEndBy = MakeRadioButton("rbtnEndBy", "End by", range);
     edtRecurEnd = MakeEdit("edtRecurEnd", range);
+    edtRecurEnd->setAccessibleName(QStringLiteral("End date"));
     rangeGrid->setColumnMinimumWidth(2, 24);
     rangeGrid->addWidget(rbtnNoEnd, 0, 3);
     rangeGrid->addWidget(rbtnEndBy, 1, 3);

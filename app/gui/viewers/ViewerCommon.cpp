@@ -139,6 +139,7 @@ QPlainTextEdit* TfmACTDetail::MakeMemo(const char* name, QWidget* parent)
 {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(QString::fromLatin1(name));
+    memo->setAccessibleName(parent->accessibleName());
     memo->setReadOnly(true);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memo;
@@ -173,6 +174,7 @@ QTreeWidget* TfmACTDetail::MakeList(const char* name, std::initializer_list<List
 {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
+    list->setAccessibleName(parent->accessibleName());
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);
@@ -211,6 +213,8 @@ QWidget* TfmACTDetail::AddPage(QTabWidget* pages, const char* name, const char* 
 {
     auto* page = new QWidget(pages);
     page->setObjectName(QString::fromLatin1(name));
+    // The caption names the list or memo that fills the page (MakeList, MakeMemo) for a screen reader.
+    page->setAccessibleName(QString::fromLatin1(caption));
     pages->addTab(page, QString::fromLatin1(caption));
     return page;
 }
@@ -220,6 +224,7 @@ QLineEdit* TfmACTDetail::AddEditRow(QGridLayout* grid, int row, int column, cons
 {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     QLineEdit* edit = MakeEdit(name, parent);
+    label->setBuddy(edit);
     grid->addWidget(label, row, column);
     grid->addWidget(edit, row, column + 1, 1, span);
     return edit;

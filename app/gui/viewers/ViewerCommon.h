@@ -78,7 +78,8 @@ protected:
     QVBoxLayout* Body() const { return m_body; }
 
     // Controls that show but cannot be changed. Check boxes, radio buttons and drop-downs keep their
-    // normal look and take neither the focus nor mouse and key input.
+    // normal look and take neither the focus nor mouse and key input. A list or memo made on a page of
+    // AddPage, which it fills, is named by the page's caption for a screen reader.
     QLineEdit* MakeEdit(const char* name, QWidget* parent);
     QPlainTextEdit* MakeMemo(const char* name, QWidget* parent);
     QCheckBox* MakeCheckBox(const char* name, const char* caption, QWidget* parent);

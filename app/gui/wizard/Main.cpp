@@ -3,6 +3,7 @@
 #include "gui/pages/Actclean.h"
 #include "gui/pages/Actdata.h"
 #include "gui/pages/Actsource.h"
+#include "gui/services/AccessibleRole.h"
 #include "gui/services/Diagnostics.h"
 #include "gui/services/HeaderBand.h"
 #include "gui/services/Shell.h"
@@ -45,12 +46,16 @@ struct PageState
     bool nextEnabled;
     const char* cancelCaption;
     const char* stepText;
+    // What Next does from this page, for a screen reader.
+    const char* nextDescription;
 };
 
 constexpr PageState kPageStates[kPageCount] = {
-    {false, true, "&Cancel", "Please select enter your ACT! data access information"},
-    {true, true, "&Cancel", "Please select the duplicate items that you want to delete."},
-    {false, false, "&Finish", "Deleting duplicate items now."},
+    {false, true, "&Cancel", "Please select enter your ACT! data access information",
+     "Loads the chosen records from ACT! and lists their duplicates"},
+    {true, true, "&Cancel", "Please select the duplicate items that you want to delete.",
+     "Deletes the ticked records from ACT!, after asking and saving a copy of them"},
+    {false, false, "&Finish", "Deleting duplicate items now.", ""},
 };
 
 // While the source page loads.
@@ -89,6 +94,7 @@ QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent)
 TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
+    AccessibleAsWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Velloran - Remove Duplicates in ACT!"));
     // Today's size is where it starts and the least it takes; the pages use whatever room it is given.
@@ -127,6 +133,11 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent)
     btnPrev = MakeButton("btnPrev", "<  &Prev", buttonBand);
     btnNext = MakeButton("btnNext", "&Next  >", buttonBand);
     btnCancel = MakeButton("btnCancel", "&Close", buttonBand);
+    // Without the arrows, which a screen reader would read out as "less than" and "greater than".
+    btnPrev->setAccessibleName(QStringLiteral("Prev"));
+    btnNext->setAccessibleName(QStringLiteral("Next"));
+    btnHelp->setAccessibleDescription(QStringLiteral("Opens Velloran's help page"));
+    btnDebug->setAccessibleDescription(QStringLiteral("The debug log and where it is"));
     buttons->addWidget(btnHelp);
     buttons->addWidget(btnDebug);
     buttons->addStretch(1);
@@ -248,6 +259,7 @@ void TfmMain::UpdateButtons()
     btnPrev->setEnabled(state.prevEnabled);
     btnNext->setEnabled(state.nextEnabled);
     btnCancel->setText(QString::fromLatin1(state.cancelCaption));
+    btnNext->setAccessibleDescription(QString::fromLatin1(state.nextDescription));
     QWidget* pages[kPageCount] = {m_pSource, m_pData, m_pClean};
     for (int i = 0; i < kPageCount; ++i)
         if (pages[i])
@@ -258,6 +270,8 @@ void TfmMain::UpdateButtons()
 void TfmMain::SetStepText(const QString& text)
 {
     m_pHeader->stepLabel()->setText(text);
+    // A screen reader tells the window's description with its title, so the step is heard as well as seen.
+    setAccessibleDescription(text);
 }
 
 void TfmMain::ReleaseLoadedData()
