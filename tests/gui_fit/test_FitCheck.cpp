@@ -106,6 +106,7 @@ TEST(FitCheck, FindsEachKindOfFault)
 
 TEST(FitCheck, FindsNothingInAWindowLaidOutByItsLayouts)
 {
+    SKIP_WHERE_FIT_IS_NOT_MEASURED();
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* pages = new QTabWidget(&window);
